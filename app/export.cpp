@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/toolkit.h"
 #include "app/toolkit_dialogs.h"
-#include "app/toolkit_file.h"
+#include "files/replace_file.h"
 #include "text/find.h"
 
 namespace {

@@ -3,13 +3,12 @@
 #include <string_view>
 
 #include "app/main_window.h"
-#include "app/suggestion_service.h"
 #include "app/suggestions.h"
 #include "app/toolkit.h"
 #include "app/toolkit_busy.h"
 #include "app/toolkit_dialogs.h"
-#include "http/request.h"
-#include "text/percent.h"
+#include "suggest/exchange.h"
+#include "suggest/url.h"
 
 namespace {
 
@@ -18,21 +17,15 @@ constexpr std::string_view kEnterKeyword =
 
 }  // namespace
 
-Text SuggestionUrl(const Text& keyword) {
-  return ConcatText("https://", SuggestionHost, kSuggestionUrlHead,
-                    UrlEncode(keyword, false, true), kSuggestionUrlTail);
-}
-
 Text FetchSuggestionText(MainWindow& window) {
   const Text url = SuggestionUrl(GetControlText(*window.编辑框1));
-  Text headers(SearchHeaderBlock);
   Bytes reply;
   {
     // The exchange blocks the window thread; no event is dispatched here.
     const BusyCursor busy;
-    reply = HttpRequest(url, {.method = 0, .headers = &headers});
+    reply = ExchangeWithService(url).body;
   }
-  return UrlDecode(ToText(reply), true);
+  return ReplyAsText(reply);
 }
 
 void OnSearchClicked(MainWindow& window) {

@@ -14,6 +14,3 @@ void OnSearchClicked(MainWindow& window);
 // Sends the keyword of 编辑框1 to the service and returns the reply turned
 // into GBK: escapes decoded, UTF-8 converted. Empty when nothing came back.
 [[nodiscard]] Text FetchSuggestionText(MainWindow& window);
-
-// The request URL for `keyword` (GBK): every byte of its UTF-8 form escaped.
-[[nodiscard]] Text SuggestionUrl(const Text& keyword);

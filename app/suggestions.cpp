@@ -3,10 +3,9 @@
 #include <string_view>
 
 #include "app/main_window.h"
-#include "app/suggestion_service.h"
 #include "app/toolkit.h"
 #include "app/toolkit_box.h"
-#include "text/between.h"
+#include "suggest/terms.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ void ShowSuggestions(MainWindow& window, const Text& reply) {
   const ControlWatch resultBox(window.编辑框2);
   // Emptied first, so the box stands empty while the extraction runs.
   SetControlText(*window.编辑框2, Text());
-  AllTextsBetween(reply, kTermLeftMarker, kTermRightMarker, terms);
+  SuggestedTerms(reply, terms);
   wxTextCtrl* const box = resultBox.Get();
   if (box == nullptr) return;
   if (ItemCount(terms) == 0) {

@@ -1,5 +1,5 @@
-// Soak: 1,000 searches in one process, each as the search command makes it
-// (keyword escaped as UTF-8, HttpRequest with the search's header block, the
+// Soak: 1,000 searches in one process, each through the same routines as the
+// search command (the URL, the exchange with the service's header block, the
 // reply decoded and its terms taken out), against an HTTPS server on
 // 127.0.0.1 that runs in a child process so that its own bookkeeping stays
 // out of the figures. Prints the resident memory (KiB) and the open file
@@ -17,13 +17,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/suggestion_service.h"
-#include "http/request.h"
 #include "http/request_test_support.h"
+#include "suggest/exchange.h"
+#include "suggest/terms.h"
+#include "suggest/url.h"
 #include "testing/https_server.h"
 #include "testing/test_certificates.h"
-#include "text/between.h"
-#include "text/percent.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FINDER_ASAN 1
@@ -93,14 +92,10 @@ void AnswerSuggestions(const ReceivedRequest& request,
 }
 
 int Search(const std::string& base, const Text& keyword) {
-  Text headers(SearchHeaderBlock);
-  const Text url =
-      ConcatText(base, kSuggestionUrlHead, UrlEncode(keyword, false, true),
-                 kSuggestionUrlTail);
-  const Bytes body = HttpRequest(url, {.method = 0, .headers = &headers});
-  const Text reply = UrlDecode(ToText(body), true);
+  const Text reply =
+      ReplyAsText(ExchangeWithService(SuggestionUrl(keyword, base)).body);
   TextList terms;
-  return AllTextsBetween(reply, kTermLeftMarker, kTermRightMarker, terms);
+  return SuggestedTerms(reply, terms);
 }
 
 void BM_SoakSearches(benchmark::State& state) {

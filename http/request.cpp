@@ -17,11 +17,6 @@ RequestObjectFactory& Factory() {
   return factory;
 }
 
-std::shared_ptr<RequestObject> MakeRequestObject() {
-  const RequestObjectFactory& factory = Factory();
-  return factory ? factory() : RequestObject::Create();
-}
-
 const char* MethodName(int method) {
   switch (method) {
     case 1:
@@ -133,6 +128,11 @@ Text HeaderValue(std::string_view line) {
   const int colon = FindText(line, ":");
   return colon == -1 ? Text()
                      : TrimBothEnds(line.substr(static_cast<size_t>(colon)));
+}
+
+std::shared_ptr<RequestObject> MakeRequestObject() {
+  const RequestObjectFactory& factory = Factory();
+  return factory ? factory() : RequestObject::Create();
 }
 
 RequestObjectFactory SetRequestObjectFactory(RequestObjectFactory factory) {

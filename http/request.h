@@ -49,6 +49,8 @@ struct HttpRequestArguments {
 
 // Makes the request objects of HttpRequest; returns null when it cannot.
 using RequestObjectFactory = std::function<std::shared_ptr<RequestObject>()>;
+// A request object from the installed factory; null when none can be made.
+[[nodiscard]] std::shared_ptr<RequestObject> MakeRequestObject();
 // Installs `factory` (an empty one restores RequestObject::Create) and
 // returns the one it replaces.
 RequestObjectFactory SetRequestObjectFactory(RequestObjectFactory factory);

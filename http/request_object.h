@@ -9,6 +9,7 @@
 // later request to the same server reuses the open (TLS) connection.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -62,6 +63,11 @@ struct RequestSettings {
   int ignoredCertificateErrors = 0;
   Text certificateAuthorityFile;  // empty: the system's trust store
 };
+
+// While `*cancelled` is true (a flag that a signal handler may set), an
+// exchange in progress gives up within 100 ms and new ones fail at once,
+// with the error "cancelled". Null: nothing is ever cancelled.
+void SetTransferCancelFlag(const std::atomic<bool>* cancelled);
 
 struct TransferEngine;
 

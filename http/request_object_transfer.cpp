@@ -1,5 +1,6 @@
 #include "http/request_object_transfer.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,13 @@ using Clock = std::chrono::steady_clock;
 // How often the transfer loop wakes to look at the phase clocks; a stall
 // therefore ends at most this much after its timeout.
 constexpr int kPollIntervalMs = 100;
+
+std::atomic<const std::atomic<bool>*> cancelFlag{nullptr};
+
+bool Cancelled() {
+  const std::atomic<bool>* flag = cancelFlag.load();
+  return flag != nullptr && flag->load();
+}
 
 // What the callbacks gather while libcurl runs the exchange.
 struct TransferState {
@@ -92,6 +100,10 @@ CURLcode RunTransfer(CURL* easy, const RequestTimeouts& timeouts,
   CURLcode result = CURLE_OK;
   bool connected = false;
   for (;;) {
+    if (Cancelled()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
     int running = 0;
     if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
       result = CURLE_FAILED_INIT;
@@ -162,7 +174,9 @@ TransferResult PerformOn(CURL* handle, const TransferRequest& request,
   const CURLcode code = RunTransfer(handle, settings.timeouts, state,
                                     request.bodySize, stallError);
   if (code != CURLE_OK || state.bodyTooLarge) {
-    if (state.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    if (code == CURLE_ABORTED_BY_CALLBACK && Cancelled()) {
+      out.error = "cancelled";
+    } else if (state.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       out.error = "response body larger than the limit";
     } else if (!stallError.empty()) {
       out.error = "timed out: " + stallError;
@@ -193,6 +207,10 @@ TransferResult TransferEngine::Perform(const TransferRequest& request,
   // Drop the pointers into this call's buffers and header list.
   curl_easy_reset(easy.get());
   return result;
+}
+
+void SetTransferCancelFlag(const std::atomic<bool>* cancelled) {
+  cancelFlag.store(cancelled);
 }
 
 std::unique_ptr<TransferEngine> TransferEngine::Make() {

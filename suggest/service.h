@@ -1,6 +1,6 @@
 // The search-suggestion service: where it lives, what every search sends it,
 // and how its reply marks the suggested terms. A changed endpoint is edited
-// here and nowhere else.
+// here and nowhere else: the window and the command line both use it.
 #pragma once
 
 #include <string_view>

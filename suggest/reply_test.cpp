@@ -1,0 +1,72 @@
+#include "suggest/reply.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs TermsAndNumbers(const ReplyReading& reading) {
+  Pairs out;
+  for (const Suggestion& s : reading.suggestions)
+    out.emplace_back(s.term, s.number);
+  return out;
+}
+
+TEST(ReadSuggestionReply, RepliesThatRead) {
+  const struct {
+    std::string body;
+    Pairs want;
+  } cases[] = {
+      {R"(jsonp1199({"result":[["a b","12"],["c","x"]]}))",
+       {{"a b", "12"}, {"c", "x"}}},
+      {"  cb ( {\"result\":[]} ) ;\r\n", {}},
+      {R"(/**/cb({"result":[["t"]]}))", {{"t", ""}}},  // no number
+      {R"({"result":[["t",7]]})", {{"t", "7"}}},       // bare JSON
+      // Characters that GBK lacks stay as they are.
+      {"cb({\"result\":[[\"\xF0\x9F\x98\x80 \xE2\x82\xAC\",\"1\"]]})",
+       {{"\xF0\x9F\x98\x80 \xE2\x82\xAC", "1"}}},
+      // Valid escapes are decoded, as the window shows them; others stay.
+      {R"(cb({"result":[["%E4%B8%AD","1"],["100%","2"],["%C0%AF","3"]]}))",
+       {{"\xE4\xB8\xAD", "1"}, {"100%", "2"}, {"%C0%AF", "3"}}},
+      {R"(cb({"result":[["","1"],["b","2"]],"magic":[{"index":"1"}]}))",
+       {{"b", "2"}}},
+      {R"(cb({"result":[["\u4e2d\"q","1"]]}))", {{"\xE4\xB8\xAD\"q", "1"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const ReplyReading reading = ReadSuggestionReply(c.body);
+    EXPECT_TRUE(reading.reads) << reading.problem;
+    EXPECT_EQ(TermsAndNumbers(reading), c.want);
+  }
+}
+
+TEST(ReadSuggestionReply, OtherShapesDoNotRead) {
+  for (const std::string body : {
+           "", "<!DOCTYPE html><html><body>login</body></html>",
+           R"(jsonp1199({"result":[["a","1"],["b")",  // truncated
+           R"(jsonp1199({"result":[["a","1"]]})",     // no closing ")"
+           R"(cb({"res":[]}))", R"(cb({"result":"none"}))",
+           R"(cb({"result":[["a","1"],"b"]}))", R"(cb({"result":[[1,"1"]]}))",
+           R"(cb({"result":[["a",{"n":1}]]}))", R"(cb([["a","1"]]))",
+           "cb({\"result\":[[\"\xD6\xD0\",\"1\"]]})",  // GBK, not UTF-8
+       }) {
+    SCOPED_TRACE(body);
+    const ReplyReading reading = ReadSuggestionReply(body);
+    EXPECT_FALSE(reading.reads);
+    EXPECT_TRUE(reading.suggestions.empty());
+    EXPECT_FALSE(reading.problem.empty());
+  }
+}
+
+TEST(IsJsonNumber, NumbersAndText) {
+  for (const char* yes : {"0", "12", "-3.5e2"})
+    EXPECT_TRUE(IsJsonNumber(yes)) << yes;
+  for (const char* no : {"", "12a", "0x10", " 1", "1 ", "NaN", "\"1\""})
+    EXPECT_FALSE(IsJsonNumber(no)) << no;
+}
+
+}  // namespace
