@@ -17,8 +17,8 @@ struct KeywordReading {
   std::string error;                  // "line 3: ..."; empty when all read
 };
 
-// Each line is trimmed of spaces and tabs at both ends; a line that is left
-// empty is skipped. LF and CR LF both end a line.
+// Each line is trimmed of spaces, tabs and CRs at both ends; a line that is
+// left empty is skipped. LF and CR LF both end a line.
 [[nodiscard]] KeywordReading ReadKeywords(std::string_view input,
                                           InputEncoding encoding);
 
