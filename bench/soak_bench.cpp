@@ -9,20 +9,15 @@
 // freed memory; LeakSanitizer judges leaks at exit there). Under valgrind,
 // pass --freelist-vol=0 so that freed blocks are reused as they are here.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/process_stats.h"
 #include "http/request_test_support.h"
 #include "suggest/exchange.h"
 #include "suggest/terms.h"
 #include "suggest/url.h"
-#include "testing/https_server.h"
-#include "testing/test_certificates.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FINDER_ASAN 1
@@ -41,25 +36,6 @@ constexpr long kRssSlackKib = 512;
 
 bool grew = false;
 
-long ResidentKib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-// The iterator's own descriptor is counted every time, so it cancels out.
-long OpenDescriptors() {
-  long count = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
-
 // A suggestion reply as the service sends it: JSONP in UTF-8 with the
 // length of the escaped keyword echoed, three terms, and two cookies.
 void AnswerSuggestions(const ReceivedRequest& request,
@@ -77,20 +53,6 @@ void AnswerSuggestions(const ReceivedRequest& request,
                    body));
 }
 
-// Serves until the parent closes `commands`; writes the port to `reply`.
-[[noreturn]] void RunServer(int commands, int reply) {
-  {
-    TestServer server(AnswerSuggestions,
-                      {.tls = &SharedTestCertificates().loopback});
-    const int port = server.Port();
-    if (write(reply, &port, sizeof port) != sizeof port) _exit(2);
-    char ignored;
-    while (read(commands, &ignored, 1) > 0) {
-    }
-  }
-  _exit(0);
-}
-
 int Search(const std::string& base, const Text& keyword) {
   const Text reply =
       ReplyAsText(ExchangeWithService(SuggestionUrl(keyword, base)).body);
@@ -99,27 +61,12 @@ int Search(const std::string& base, const Text& keyword) {
 }
 
 void BM_SoakSearches(benchmark::State& state) {
-  (void)SharedTestCertificates();  // made before the fork, removed at exit
-  int toServer[2], fromServer[2];
-  if (pipe(toServer) != 0 || pipe(fromServer) != 0) {
-    state.SkipWithError("pipe");
-    return;
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    close(toServer[1]);
-    close(fromServer[0]);
-    RunServer(toServer[0], fromServer[1]);
-  }
-  close(toServer[0]);
-  close(fromServer[1]);
-  int port = 0;
-  if (child < 0 || read(fromServer[0], &port, sizeof port) != sizeof port) {
+  const ForkedServer server(AnswerSuggestions);
+  if (server.Port() == 0) {
     state.SkipWithError("server did not start");
     return;
   }
-  close(fromServer[0]);
-  const std::string base = "https://127.0.0.1:" + std::to_string(port);
+  const std::string base = server.Origin();
   // Certificates are checked: the objects trust the test authority.
   const ScopedRequestObjectFactory trusting;
   const Text keywords[] = {"\xD6\xD0\xCE\xC4", "abc", "a b%c", "\xA1\xA1x"};
@@ -136,8 +83,6 @@ void BM_SoakSearches(benchmark::State& state) {
     }
   }
   const long rss = ResidentKib(), fds = OpenDescriptors();
-  close(toServer[1]);
-  waitpid(child, nullptr, 0);
 
   std::printf(
       "after %d searches: RSS %ld KiB, %ld open descriptors\n"
