@@ -68,38 +68,38 @@ class RowWriter : public OutputWriter {
   std::string_view separator_, lineEnd_;
 };
 
-nlohmann::json NumberValue(const std::string& number) {
+using Json = nlohmann::ordered_json;  // keys in the order written
+
+Json NumberValue(const std::string& number) {
   if (number.empty()) return nullptr;
-  if (IsJsonNumber(number)) return nlohmann::json::parse(number);
+  if (IsJsonNumber(number)) return Json::parse(number);
   return number;
+}
+
+Json NullWhenEmpty(const std::string& text) {
+  return text.empty() ? Json(nullptr) : Json(text);
 }
 
 class JsonWriter : public OutputWriter {
  public:
   std::string Lookup(const LookupRecord& record) override {
     const LookupResult& r = record.result;
-    nlohmann::json terms = nlohmann::json::array();
+    Json terms = Json::array();
     for (const Suggestion& s : r.suggestions) {
       terms.push_back({{"term", s.term}, {"number", NumberValue(s.number)}});
     }
-    const nlohmann::ordered_json line = {
+    const Json line = {
         {"keyword", record.query.text},
         {"root", record.query.keyword},
-        {"parent", record.query.parent.empty()
-                       ? nlohmann::ordered_json(nullptr)
-                       : nlohmann::ordered_json(record.query.parent)},
+        {"parent", NullWhenEmpty(record.query.parent)},
         {"depth", record.query.depth},
         {"outcome", OutcomeName(r.outcome)},
-        {"status", r.status == 0 ? nlohmann::ordered_json(nullptr)
-                                 : nlohmann::ordered_json(r.status)},
-        {"error", r.error.empty() ? nlohmann::ordered_json(nullptr)
-                                  : nlohmann::ordered_json(r.error)},
+        {"status", r.status == 0 ? Json(nullptr) : Json(r.status)},
+        {"error", NullWhenEmpty(r.error)},
         {"attempts", record.attempts},
         {"terms", terms},
     };
-    return line.dump(-1, ' ', false,
-                     nlohmann::ordered_json::error_handler_t::replace) +
-           "\n";
+    return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   }
 };
 
