@@ -262,8 +262,8 @@ TEST(FinderCli, CsvFileIsWrittenWholeWithAByteOrderMark) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFile(file),
             "\xEF\xBB\xBF"
-            "keyword,term,number,depth,rank\r\n"
-            "k,\"a, \"\"b\"\"\nc\",7,0,1\r\n");
+            "keyword,term,number,depth,rank,tags\r\n"
+            "k,\"a, \"\"b\"\"\nc\",7,0,1,\r\n");
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"out.csv"});
 }
 

@@ -31,6 +31,20 @@ std::string TsvField(std::string_view field) {
   return out;
 }
 
+}  // namespace
+
+std::string TagsColumn(const std::vector<Tag>& tags) {
+  std::string column;
+  for (const Tag& tag : tags) {
+    if (!column.empty()) column += '|';
+    column += tag.title;
+    if (tag.hot) column += '*';
+  }
+  return column;
+}
+
+namespace {
+
 // Rows of keyword, term, number, depth, rank, with `field` quoting each
 // text and `separator`, `lineEnd` between them.
 class RowWriter : public OutputWriter {
@@ -41,7 +55,7 @@ class RowWriter : public OutputWriter {
       : field_(field), separator_(separator), lineEnd_(lineEnd) {}
 
   std::string Begin() override {
-    return Row({"keyword", "term", "number", "depth", "rank"});
+    return Row({"keyword", "term", "number", "depth", "rank", "tags"});
   }
 
   std::string Lookup(const LookupRecord& record) override {
@@ -49,7 +63,8 @@ class RowWriter : public OutputWriter {
     int rank = 0;
     for (const Suggestion& s : record.result.suggestions) {
       out += Row({record.query.text, s.term, s.number,
-                  std::to_string(record.query.depth), std::to_string(++rank)});
+                  std::to_string(record.query.depth), std::to_string(++rank),
+                  TagsColumn(s.tags)});
     }
     return out;
   }
@@ -86,7 +101,14 @@ class JsonWriter : public OutputWriter {
     const LookupResult& r = record.result;
     Json terms = Json::array();
     for (const Suggestion& s : r.suggestions) {
-      terms.push_back({{"term", s.term}, {"number", NumberValue(s.number)}});
+      Json tags = Json::array();
+      for (const Tag& t : s.tags) {
+        tags.push_back(
+            {{"title", t.title}, {"hot", t.hot}, {"group", t.group}});
+      }
+      terms.push_back({{"term", s.term},
+                       {"number", NumberValue(s.number)},
+                       {"tags", tags}});
     }
     const Json line = {
         {"keyword", record.query.text},

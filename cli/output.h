@@ -2,7 +2,8 @@
 // UTF-8 text, piece by piece, so that standard output can be written as
 // the run goes. A final step converts to GBK where asked.
 //   lines  unique terms in the order first seen, one per line
-//   tsv    keyword, term, number, depth, rank: one row per term, header first
+//   tsv    keyword, term, number, depth, rank, tags: one row per term, header
+//          first
 //   csv    the same as RFC 4180 (quoted where needed, CR LF line ends)
 //   json   JSON Lines: one object per lookup
 #pragma once
@@ -26,6 +27,10 @@ class OutputWriter {
 };
 
 [[nodiscard]] std::unique_ptr<OutputWriter> MakeWriter(OutputFormat format);
+
+// The tags of a term for one column: titles joined by "|", a hot one
+// followed by "*".
+[[nodiscard]] std::string TagsColumn(const std::vector<Tag>& tags);
 
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 [[nodiscard]] std::string CsvField(std::string_view field);

@@ -29,7 +29,9 @@ std::string WriteAll(OutputFormat format,
 
 const std::vector<LookupRecord> kRecords = {
     Found("k", 0, {{"a,b", "12"}, {"say \"hi\"", ""}, {"two\r\nlines", "x"}}),
-    Found("k a", 1, {{"a,b", "3"}, {"\xE4\xB8\xAD", "7"}}),
+    Found("k a", 1,
+          {{"a,b", "3", {{"x,y", false, 1}, {"z", true, 2}}},
+           {"\xE4\xB8\xAD", "7"}}),
 };
 
 TEST(Output, LinesAreUniqueTermsInTheOrderFirstSeen) {
@@ -39,21 +41,21 @@ TEST(Output, LinesAreUniqueTermsInTheOrderFirstSeen) {
 
 TEST(Output, CsvQuotesCommasQuotesAndLineBreaks) {
   EXPECT_EQ(WriteAll(OutputFormat::kCsv, kRecords),
-            "keyword,term,number,depth,rank\r\n"
-            "k,\"a,b\",12,0,1\r\n"
-            "k,\"say \"\"hi\"\"\",,0,2\r\n"
-            "k,\"two\r\nlines\",x,0,3\r\n"
-            "k a,\"a,b\",3,1,1\r\n"
-            "k a,\xE4\xB8\xAD,7,1,2\r\n");
+            "keyword,term,number,depth,rank,tags\r\n"
+            "k,\"a,b\",12,0,1,\r\n"
+            "k,\"say \"\"hi\"\"\",,0,2,\r\n"
+            "k,\"two\r\nlines\",x,0,3,\r\n"
+            "k a,\"a,b\",3,1,1,\"x,y|z*\"\r\n"
+            "k a,\xE4\xB8\xAD,7,1,2,\r\n");
 }
 
 TEST(Output, TsvCannotQuoteSoTabsAndBreaksBecomeSpaces) {
   const std::vector<LookupRecord> records = {
       Found("k", 0, {{"a\tb", "1"}, {"c\nd", "2"}})};
   EXPECT_EQ(WriteAll(OutputFormat::kTsv, records),
-            "keyword\tterm\tnumber\tdepth\trank\n"
-            "k\ta b\t1\t0\t1\n"
-            "k\tc d\t2\t0\t2\n");
+            "keyword\tterm\tnumber\tdepth\trank\ttags\n"
+            "k\ta b\t1\t0\t1\t\n"
+            "k\tc d\t2\t0\t2\t\n");
 }
 
 TEST(Output, JsonLinesParseBackWithNumbersAsNumbers) {
@@ -64,7 +66,7 @@ TEST(Output, JsonLinesParseBackWithNumbersAsNumbers) {
   failed.result.error = "HTTP 503";
   failed.attempts = 3;
   std::istringstream lines(
-      WriteAll(OutputFormat::kJson, {kRecords[0], failed}));
+      WriteAll(OutputFormat::kJson, {kRecords[0], failed, kRecords[1]}));
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
   const nlohmann::json first = nlohmann::json::parse(line);
@@ -88,6 +90,11 @@ TEST(Output, JsonLinesParseBackWithNumbersAsNumbers) {
   EXPECT_EQ(second["depth"], 1);
   EXPECT_EQ(second["attempts"], 3);
   EXPECT_TRUE(second["terms"].empty());
+  ASSERT_TRUE(std::getline(lines, line));
+  const nlohmann::json tagged = nlohmann::json::parse(line)["terms"][0];
+  EXPECT_EQ(tagged["tags"], nlohmann::json::parse(R"([
+      {"title":"x,y","hot":false,"group":1},
+      {"title":"z","hot":true,"group":2}])"));
   EXPECT_FALSE(std::getline(lines, line));
 }
 

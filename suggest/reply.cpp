@@ -39,6 +39,50 @@ bool ElementText(const nlohmann::json& element, std::string& out) {
   return false;
 }
 
+// "magic": [{"index": "2", "data": [[{"title": "t", "type": "hot"}, ...],
+// ...]}, ...]: the groups of tags of the term at 1-based position "index" of
+// "result". Whatever does not have that shape is passed over.
+void AttachTags(const nlohmann::json& magic, std::vector<Suggestion>& all) {
+  if (!magic.is_array()) return;
+  for (const nlohmann::json& entry : magic) {
+    if (!entry.is_object() || !entry.contains("index") ||
+        !entry.contains("data") || !entry["data"].is_array()) {
+      continue;
+    }
+    const nlohmann::json& index = entry["index"];
+    std::size_t position = 0;
+    if (index.is_string()) {
+      const std::string text = index.get<std::string>();
+      if (text.empty() || text.size() > 6 ||
+          text.find_first_not_of("0123456789") != std::string::npos) {
+        continue;
+      }
+      position = std::stoul(text);
+    } else if (index.is_number_unsigned()) {
+      position = index.get<std::size_t>();
+    } else {
+      continue;
+    }
+    if (position < 1 || position > all.size()) continue;
+    std::vector<Tag>& tags = all[position - 1].tags;
+    int group = 0;
+    for (const nlohmann::json& list : entry["data"]) {
+      if (!list.is_array()) continue;
+      ++group;
+      for (const nlohmann::json& tag : list) {
+        if (!tag.is_object() || !tag.contains("title") ||
+            !tag["title"].is_string()) {
+          continue;
+        }
+        const std::string title = tag["title"].get<std::string>();
+        if (title.empty()) continue;
+        const bool hot = tag.contains("type") && tag["type"] == "hot";
+        tags.push_back({.title = title, .hot = hot, .group = group});
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view UnwrapJsonp(std::string_view body) {
@@ -105,6 +149,7 @@ ReplyReading ReadSuggestionReply(std::string_view body) {
     reading.problem = "no \"result\" list";
     return reading;
   }
+  std::vector<Suggestion> all;  // every element, for the tags' positions
   for (const nlohmann::json& element : parsed["result"]) {
     Suggestion suggestion;
     if (!element.is_array() || element.empty() || !element[0].is_string()) {
@@ -118,6 +163,10 @@ ReplyReading ReadSuggestionReply(std::string_view body) {
       reading.problem = "a \"result\" element whose number is not a string";
       return reading;
     }
+    all.push_back(std::move(suggestion));
+  }
+  if (parsed.contains("magic")) AttachTags(parsed["magic"], all);
+  for (Suggestion& suggestion : all) {
     // An empty term suggests nothing.
     if (!suggestion.term.empty()) {
       reading.suggestions.push_back(std::move(suggestion));

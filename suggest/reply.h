@@ -1,17 +1,27 @@
 // Reading a suggestion reply as the JSON it is. The service answers JSONP:
 // callback({"result":[["term","number"],...],...}). The wrapper is removed
 // and each element of "result" gives a term and the service's number beside
-// it. Texts stay UTF-8. A reply of any other shape does not read; nothing
-// throws.
+// it. Beside "result", a reply may hold "magic": the service's refinement
+// tags, read tolerantly (a malformed or missing "magic" leaves the terms as
+// they are). Texts stay UTF-8. A reply of any other shape does not read;
+// nothing throws.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+struct Tag {
+  std::string title;
+  bool hot = false;  // the service marks it "hot"
+  int group = 1;     // 1-based position of its group among the term's groups
+  bool operator==(const Tag&) const = default;
+};
+
 struct Suggestion {
-  std::string term;    // UTF-8; valid percent escapes decoded
-  std::string number;  // the second element as given; empty when absent
+  std::string term;         // UTF-8; valid percent escapes decoded
+  std::string number;       // the second element as given; empty when absent
+  std::vector<Tag> tags{};  // in the reply's order, group by group
 };
 
 struct ReplyReading {

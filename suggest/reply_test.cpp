@@ -62,6 +62,45 @@ TEST(ReadSuggestionReply, OtherShapesDoNotRead) {
   }
 }
 
+TEST(ReadSuggestionReply, TagGroupsGoToTheTermAtTheirIndex) {
+  const std::string body = R"(cb({"result":[["a","1"],["","2"],["c","3"]],
+      "magic":[
+        {"index":"3","data":[[{"title":"red"},{"title":"big","type":"hot"}],
+                             [{"title":"2024"}]]},
+        {"index":"1","data":[[{"title":"x","type":"cold"}],"junk",
+                             [{"name":"no title"},{"title":"y"}]]},
+        {"data":[[{"title":"no index"}]]},
+        {"index":"9","data":[[{"title":"past the end"}]]},
+        {"index":"2","data":[[{"title":"on an empty term"}]]}
+      ]}))";
+  const ReplyReading reading = ReadSuggestionReply(body);
+  ASSERT_TRUE(reading.reads) << reading.problem;
+  ASSERT_EQ(reading.suggestions.size(), 2u);
+  EXPECT_EQ(reading.suggestions[0].tags,
+            (std::vector<Tag>{{"x", false, 1}, {"y", false, 2}}));
+  EXPECT_EQ(reading.suggestions[1].term, "c");
+  EXPECT_EQ(reading.suggestions[1].tags,
+            (std::vector<Tag>{
+                {"red", false, 1}, {"big", true, 1}, {"2024", false, 2}}));
+}
+
+TEST(ReadSuggestionReply, MalformedMagicLeavesTheTermsAsTheyAre) {
+  for (const std::string magic :
+       {"null", "\"x\"", "{}", "[1,2]", "[{\"index\":\"1\",\"data\":7}]",
+        "[{\"index\":\"-1\",\"data\":[]}]",
+        "[{\"index\":\"1\",\"data\":[[{\"title\":5}]]}]",
+        "[{\"index\":\"99999999999\",\"data\":[]}]"}) {
+    SCOPED_TRACE(magic);
+    const ReplyReading reading = ReadSuggestionReply(
+        R"(cb({"result":[["a","1"],["b","2"]],"magic":)" + magic + "})");
+    ASSERT_TRUE(reading.reads) << reading.problem;
+    ASSERT_EQ(reading.suggestions.size(), 2u);
+    EXPECT_EQ(reading.suggestions[0].term, "a");
+    EXPECT_TRUE(reading.suggestions[0].tags.empty());
+    EXPECT_TRUE(reading.suggestions[1].tags.empty());
+  }
+}
+
 TEST(IsJsonNumber, NumbersAndText) {
   for (const char* yes : {"0", "12", "-3.5e2"})
     EXPECT_TRUE(IsJsonNumber(yes)) << yes;
