@@ -67,11 +67,13 @@ void BM_CliLookups(benchmark::State& state) {
         queue, {.delayMs = 0, .maxRequests = 10 * kLookups},
         [&](const std::string& q) { return SuggestionUrlUtf8(origin, q); },
         [&](const Text& url) { return ExchangeWithService(url, options); },
+        nullptr,
         [&](const LookupRecord& record, const ExpansionQueue&) {
           written += writer->Lookup(record).size();
           if (record.result.outcome != Outcome::kTerms) ++failed;
           ++done;
           if (done == kEarly) rssEarly = ResidentKib();
+          return true;
         },
         notInterrupted);
     rssLate = ResidentKib();

@@ -35,12 +35,25 @@ void QueueExpansion(ExpansionQueue& queue, const Query& query,
                  .parent = query.text,
                  .depth = query.depth + 1};
   };
-  for (const std::string& modifier : settings.modifiers) {
-    QueueOnce(queue, child(query.text + " " + modifier));
+  if (settings.withModifiers) {
+    for (const std::string& modifier : settings.modifiers) {
+      QueueOnce(queue, child(query.text + " " + modifier));
+    }
   }
   for (const Suggestion& suggestion : found) {
     // A term that could not be sent as a keyword is listed, not asked for.
     if (!KeywordProblem(suggestion.term).empty()) continue;
     QueueOnce(queue, child(suggestion.term));
+  }
+  if (!settings.withTags) return;
+  for (const Suggestion& suggestion : found) {
+    for (const bool hot : {true, false}) {
+      for (const Tag& tag : suggestion.tags) {
+        if (tag.hot != hot) continue;
+        std::string tagged = suggestion.term + " " + tag.title;
+        if (!KeywordProblem(tagged).empty()) continue;
+        QueueOnce(queue, child(std::move(tagged)));
+      }
+    }
   }
 }

@@ -1,9 +1,10 @@
 // The queue of a run: the keywords, and with expansion the queries that grow
 // from them. A query of depth d below the expansion depth brings the query
 // followed by a space and each modifier, then each new term that its lookup
-// found, all of depth d + 1. Queries and terms are deduplicated across the
-// whole run (by their bytes) and the order is breadth first, in the order
-// found, so the same replies always give the same run.
+// found, then (with tags) each term followed by a space and each of its
+// tags, hot ones first: all of depth d + 1. Queries and terms are deduplicated
+// across the whole run (by their bytes) and the order is breadth first, in the
+// order found, so the same replies always give the same run.
 #pragma once
 
 #include <deque>
@@ -23,6 +24,8 @@ struct Query {
 struct ExpansionSettings {
   int depth = 0;  // 0: the keywords alone
   std::vector<std::string> modifiers{};
+  bool withModifiers = true;  // the query followed by each modifier
+  bool withTags = false;      // each term found followed by each of its tags
 };
 
 // "a" to "z", then "0" to "9".

@@ -5,15 +5,12 @@
 
 #include <chrono>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
 #include "testing/child_process.h"
-#include "testing/https_server.h"
+#include "testing/fake_suggestion_service.h"
 #include "testing/refusing_port.h"
 #include "testing/scratch.h"
 #include "testing/test_certificates.h"
@@ -22,88 +19,14 @@ namespace {
 
 const std::string kProgram = FINDER_CLI;
 
-std::string Jsonp(const std::string& resultList) {
-  return "jsonp1199({\"result\":" + resultList + "})";
-}
-
-int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
-// The keyword of a request: the "q" parameter, unescaped.
-std::string QueryOf(const ReceivedRequest& request) {
-  const std::string path = request.Path();
-  const std::size_t start = path.find("&q=") + 3;
-  const std::string escaped = path.substr(start, path.find('&', start) - start);
-  std::string q;
-  for (std::size_t i = 0; i < escaped.size(); ++i) {
-    if (escaped[i] == '%' && i + 2 < escaped.size()) {
-      q += static_cast<char>(HexValue(escaped[i + 1]) * 16 +
-                             HexValue(escaped[i + 2]));
-      i += 2;
-    } else {
-      q += escaped[i];
-    }
-  }
-  return q;
-}
-
-using Answer = std::function<void(ServerConnection&, int timesAsked)>;
-
-Answer Reply(int status, std::string body,
-             std::vector<std::string> headers = {
-                 "Content-Type: text/html; charset=UTF-8"}) {
-  return [=](ServerConnection& c, int) {
-    c.Write(HttpResponse(status, headers, body));
-  };
-}
-
-// A suggestion service whose answers are chosen by keyword; any other
-// keyword gets an empty list.
-class FakeService {
- public:
-  explicit FakeService(
-      std::map<std::string, Answer> answers,
-      const TlsIdentity* identity = &SharedTestCertificates().loopback)
-      : answers_(std::move(answers)),
-        server_(
-            [this](const ReceivedRequest& request, ServerConnection& c) {
-              const std::string q = QueryOf(request);
-              int times = 0;
-              {
-                std::lock_guard lock(mutex_);
-                asked_.push_back(q);
-                times = ++timesAsked_[q];
-              }
-              const auto found = answers_.find(q);
-              if (found == answers_.end()) {
-                c.Write(HttpResponse(200, {}, Jsonp("[]")));
-              } else {
-                found->second(c, times);
-              }
-            },
-            {.tls = identity}) {}
-
-  std::string Origin() const {
-    return "https://127.0.0.1:" + std::to_string(server_.Port());
-  }
-  std::vector<std::string> Asked() const {
-    std::lock_guard lock(mutex_);
-    return asked_;
-  }
-  int Connections() const { return server_.Connections(); }
-
- private:
-  std::map<std::string, Answer> answers_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> asked_;
-  std::map<std::string, int> timesAsked_;
-  TestServer server_;
-};
-
+// The test service, no delay, and no history (the user's is never touched).
 std::vector<std::string> Arguments(const std::string& origin,
                                    std::vector<std::string> more) {
   std::vector<std::string> args = {
-      "--service", origin, "--ca-file", SharedTestCertificates().authorityFile,
-      "--delay",   "0"};
+      "--service",   origin,
+      "--ca-file",   SharedTestCertificates().authorityFile,
+      "--delay",     "0",
+      "--no-history"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }

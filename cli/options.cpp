@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <map>
+#include <sstream>
+
+#include "cli/duration.h"
 
 namespace {
 
@@ -18,6 +21,12 @@ constexpr const char* kFooter = R"(Every lookup ends in one outcome:
   bad-reply      HTTP 200 but not a suggestion reply (a login or block page)
   network-error  no answer: name lookup, connection, TLS, timeout
 
+History: every lookup is recorded in
+  ${XDG_DATA_HOME:-~/.local/share}/finder/history.sqlite3 (--history FILE,
+  --no-history). --max-age reuses young answers, --resume continues a run
+  that did not finish, --runs lists the runs, --diff compares two, --replay
+  writes one again.
+
 Exit status:
   0    every lookup was answered (terms or none)
   1    some lookup failed, or the output could not be written
@@ -28,7 +37,10 @@ Examples:
   finder-cli 连衣裙 手机壳
   finder-cli -i keywords.txt -f csv -o terms.csv
   finder-cli --expand 1 --modifiers "男,女,夏季" -f json 连衣裙
-  finder-cli -i - --input-encoding gbk --encoding gbk < words-gbk.txt)";
+  finder-cli -i - --input-encoding gbk --encoding gbk < words-gbk.txt
+  finder-cli --expand 2 --max-requests 300 手机壳   (then: finder-cli --resume)
+  finder-cli --max-age 7d -i keywords.txt -f json
+  finder-cli --diff -f csv -o changes.csv)";
 
 // Validators whose own description would clutter the help: each option's
 // text says what it takes.
@@ -154,7 +166,41 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv,
                  "certificates are always checked")
       ->type_name("FILE")
       ->check(Quiet(CLI::ExistingFile));
+  std::string expandWith;
+  app.add_option("--expand-with", expandWith,
+                 "What grows a query: modifiers (default), tags (each term "
+                 "followed by each of its refinement tags, hot ones first), "
+                 "or modifiers,tags")
+      ->type_name("LIST");
   app.add_flag("-q,--quiet", o.quiet, "Print only errors on standard error");
+  app.add_option("--history", o.historyFile,
+                 "Record the run in FILE instead of the default history")
+      ->type_name("FILE");
+  app.add_flag("--no-history", o.noHistory, "Record nothing");
+  std::string maxAge;
+  app.add_option("--max-age", maxAge,
+                 "Take a query answered within AGE (90s, 30m, 12h, 7d) from "
+                 "the history instead of the service")
+      ->type_name("AGE");
+  auto* resume =
+      app.add_option("--resume", o.resumeRun,
+                     "Continue the newest run that did not finish (or RUN): "
+                     "same keywords, options and queue; answered queries are "
+                     "not asked again")
+          ->type_name("[RUN]")
+          ->expected(0, 1);
+  app.add_flag("--runs", o.listRuns,
+               "List the recorded runs, newest first, and ask nothing");
+  auto* diff = app.add_option("--diff", o.diffRuns,
+                              "Show what changed between two runs (default: "
+                              "the last two finished runs that share "
+                              "keywords): terms that appeared, vanished, "
+                              "moved or changed number")
+                   ->type_name("[RUN_A [RUN_B]]")
+                   ->expected(0, 2);
+  app.add_option("--replay", o.replayRun,
+                 "Write a recorded run in any format, without a request")
+      ->type_name("RUN");
 
   try {
     app.parse(argc, argv);
@@ -167,6 +213,8 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv,
     return std::nullopt;
   }
 
+  o.resume = resume->count() > 0;
+  o.diff = diff->count() > 0;
   const auto usage = [&](const std::string& message) {
     std::cerr << "finder-cli: " << message << "\nRun with --help for more."
               << std::endl;
@@ -187,11 +235,47 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv,
   if (!service.empty() && !ServiceOrigin(service, o.service)) {
     return usage("--service takes an origin: https://host[:port]");
   }
-  if (!o.inputFile.empty() && !o.keywords.empty()) {
-    return usage("give keywords as arguments or with -i, not both");
+  if (!maxAge.empty()) {
+    o.maxAgeSeconds = ParseDuration(maxAge);
+    if (!o.maxAgeSeconds) {
+      return usage("--max-age takes a number and a unit: 90s, 30m, 12h, 7d");
+    }
   }
-  if (o.inputFile.empty() && o.keywords.empty()) {
-    return usage("no keyword: give keywords as arguments or with -i FILE");
+  if (!expandWith.empty()) {
+    o.expandWithModifiers = o.expandWithTags = false;
+    std::istringstream list(expandWith);
+    for (std::string item; std::getline(list, item, ',');) {
+      if (item == "modifiers") {
+        o.expandWithModifiers = true;
+      } else if (item == "tags") {
+        o.expandWithTags = true;
+      } else {
+        return usage("--expand-with takes modifiers, tags or modifiers,tags");
+      }
+    }
+  }
+  const int modes =
+      int(o.resume) + int(o.listRuns) + int(o.diff) + int(o.replayRun != 0);
+  if (modes > 1) {
+    return usage("--resume, --runs, --diff and --replay go one at a time");
+  }
+  if (modes > 0 && o.noHistory) {
+    return usage("--no-history leaves nothing to resume, list or compare");
+  }
+  const bool lookups = modes == 0 || o.resume;
+  if (!lookups || o.resume) {
+    if (!o.inputFile.empty() || !o.keywords.empty()) {
+      return usage(o.resume ? "--resume takes the keywords of the run it "
+                              "continues"
+                            : "--runs, --diff and --replay take no keyword");
+    }
+  } else {
+    if (!o.inputFile.empty() && !o.keywords.empty()) {
+      return usage("give keywords as arguments or with -i, not both");
+    }
+    if (o.inputFile.empty() && o.keywords.empty()) {
+      return usage("no keyword: give keywords as arguments or with -i FILE");
+    }
   }
   if (!o.modifiers.empty() && !o.modifiersFile.empty()) {
     return usage("give --modifiers or --modifiers-file, not both");

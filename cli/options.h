@@ -2,6 +2,7 @@
 // --help and usage errors itself and says which exit status to end with.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,20 @@ struct CliOptions {
   std::string service;  // origin, no trailing "/"; empty: the real service
   std::string caFile;
   bool quiet = false;
+  bool expandWithModifiers = true;
+  bool expandWithTags = false;
+
+  // The history.
+  std::string historyFile;  // empty: the default place
+  bool noHistory = false;
+  std::optional<std::int64_t> maxAgeSeconds;  // reuse answers this young
+  bool resume = false;
+  std::int64_t resumeRun = 0;  // 0: the newest run that did not finish
+  // What to do instead of lookups.
+  bool listRuns = false;
+  bool diff = false;
+  std::vector<std::int64_t> diffRuns;  // none, one or two run ids
+  std::int64_t replayRun = 0;
 };
 
 // Exit statuses, as --help documents them.

@@ -119,6 +119,7 @@ class JsonWriter : public OutputWriter {
         {"status", r.status == 0 ? Json(nullptr) : Json(r.status)},
         {"error", NullWhenEmpty(r.error)},
         {"attempts", record.attempts},
+        {"cached", record.cached},
         {"terms", terms},
     };
     return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";

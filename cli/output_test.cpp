@@ -89,6 +89,7 @@ TEST(Output, JsonLinesParseBackWithNumbersAsNumbers) {
   EXPECT_EQ(second["parent"], "k");
   EXPECT_EQ(second["depth"], 1);
   EXPECT_EQ(second["attempts"], 3);
+  EXPECT_EQ(second["cached"], false);
   EXPECT_TRUE(second["terms"].empty());
   ASSERT_TRUE(std::getline(lines, line));
   const nlohmann::json tagged = nlohmann::json::parse(line)["terms"][0];

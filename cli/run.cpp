@@ -34,9 +34,25 @@ int RetryWaitMs(const LookupResult& result, int retry,
 
 }  // namespace
 
+std::string_view RunEndName(RunEnd end) {
+  switch (end) {
+    case RunEnd::kDone:
+      return "done";
+    case RunEnd::kBudget:
+      return "budget";
+    case RunEnd::kRefused:
+      return "refused";
+    case RunEnd::kInterrupted:
+      return "interrupted";
+    case RunEnd::kStopped:
+      break;
+  }
+  return "stopped";
+}
+
 RunReport RunLookups(ExpansionQueue& queue, const RunSettings& settings,
                      const UrlMaker& urlFor, const Exchanger& exchange,
-                     const LookupSink& onLookup,
+                     const AnswerSource& known, const LookupSink& onLookup,
                      const std::atomic<bool>& interrupted) {
   RunReport report;
   int failuresInARow = 0;
@@ -48,9 +64,16 @@ RunReport RunLookups(ExpansionQueue& queue, const RunSettings& settings,
   };
 
   while (!queue.pending.empty()) {
+    if (interrupted.load()) return stop(RunEnd::kInterrupted);
     LookupRecord record{.query = queue.pending.front(), .attempts = 0};
-    const Text url = urlFor(record.query.text);
-    for (;;) {
+    if (std::optional<LookupRecord> answer =
+            known ? known(record.query) : std::nullopt) {
+      record = std::move(*answer);
+      record.query = queue.pending.front();
+    }
+    const Text url =
+        record.reusedLookup != 0 ? Text() : urlFor(record.query.text);
+    while (record.reusedLookup == 0) {
       if (report.requests >= settings.maxRequests) return stop(RunEnd::kBudget);
       if (!WaitUntil(nextRequest, interrupted)) {
         return stop(RunEnd::kInterrupted);
@@ -72,7 +95,7 @@ RunReport RunLookups(ExpansionQueue& queue, const RunSettings& settings,
     queue.pending.pop_front();
     QueueExpansion(queue, record.query, record.result.suggestions,
                    settings.expansion);
-    onLookup(record, queue);
+    if (!onLookup(record, queue)) return stop(RunEnd::kStopped);
     failuresInARow = IsAnswered(record.result.outcome) ? 0 : failuresInARow + 1;
     if (failuresInARow >= settings.failuresToStop) {
       return stop(RunEnd::kRefused);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct LookupRecord {
   Query query{};
   LookupResult result{};
   int attempts = 1;
+  // An answer taken from the history instead of the service: the recorded
+  // lookup that holds it (0: the service was asked).
+  std::int64_t reusedLookup = 0;
+  bool cached = false;  // reused from an earlier job (shown as "cached")
 };
 
 struct RunSettings {
@@ -34,7 +40,11 @@ enum class RunEnd {
   kBudget,       // maxRequests were sent
   kRefused,      // failuresToStop lookups in a row failed
   kInterrupted,  // the interrupt flag was raised
+  kStopped,      // the sink could not take a lookup
 };
+
+// "done", "budget", "refused", "interrupted", "stopped".
+[[nodiscard]] std::string_view RunEndName(RunEnd end);
 
 struct RunReport {
   RunEnd end = RunEnd::kDone;
@@ -46,13 +56,17 @@ struct RunReport {
 using Exchanger = std::function<SuggestionExchange(const Text& url)>;
 // Builds the URL of a query (UTF-8).
 using UrlMaker = std::function<Text(const std::string& query)>;
-// Told of every finished lookup, in order, with the queue as it is after it.
+// An answer known without asking the service (the history), or none.
+using AnswerSource = std::function<std::optional<LookupRecord>(const Query&)>;
+// Told of every finished lookup, in order, with the queue as it is after it;
+// false stops the run.
 using LookupSink =
-    std::function<void(const LookupRecord&, const ExpansionQueue&)>;
+    std::function<bool(const LookupRecord&, const ExpansionQueue&)>;
 
 // Runs until the queue is empty or the run has to stop; `interrupted` is
 // polled while waiting.
+// A known answer costs no request and no delay.
 RunReport RunLookups(ExpansionQueue& queue, const RunSettings& settings,
                      const UrlMaker& urlFor, const Exchanger& exchange,
-                     const LookupSink& onLookup,
+                     const AnswerSource& known, const LookupSink& onLookup,
                      const std::atomic<bool>& interrupted);

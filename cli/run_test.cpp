@@ -56,11 +56,12 @@ RunResult RunWith(FakeService& service, std::vector<std::string> keywords,
   const std::atomic<bool> notInterrupted{false};
   run.report = RunLookups(
       queue, settings, [](const std::string& q) { return Text(q); },
-      [&](const Text& url) { return service(url); },
+      [&](const Text& url) { return service(url); }, nullptr,
       [&](const LookupRecord& r, const ExpansionQueue&) {
         run.lookups.push_back({r.query.text,
                                std::string(OutcomeName(r.result.outcome)),
                                r.attempts});
+        return true;
       },
       notInterrupted);
   return run;
@@ -152,11 +153,62 @@ TEST(RunLookups, AnInterruptEndsTheRunBeforeTheNextRequest) {
         interrupted = true;  // as if Ctrl+C came during the exchange
         return service(url);
       },
-      [&](const LookupRecord&, const ExpansionQueue&) { ++lookups; },
+      nullptr,
+      [&](const LookupRecord&, const ExpansionQueue&) {
+        ++lookups;
+        return true;
+      },
       interrupted);
   EXPECT_EQ(report.end, RunEnd::kInterrupted);
   EXPECT_EQ(lookups, 0);  // a lookup cut short has no outcome
   EXPECT_EQ(report.lookupsLeft, 2u);
+}
+
+TEST(RunLookups, KnownAnswersCostNoRequestAndStillExpand) {
+  FakeService service;
+  ExpansionQueue queue;
+  QueueKeywords(queue, {"known", "asked"});
+  const std::atomic<bool> notInterrupted{false};
+  std::vector<std::string> seen;
+  const RunReport report = RunLookups(
+      queue, {.expansion = {.depth = 1, .modifiers = {"m"}}, .delayMs = 0},
+      [](const std::string& q) { return Text(q); },
+      [&](const Text& url) { return service(url); },
+      [](const Query& q) -> std::optional<LookupRecord> {
+        if (q.text != "known") return std::nullopt;
+        LookupRecord r;
+        r.result.outcome = Outcome::kTerms;
+        r.result.suggestions = {{"t", "1"}};
+        r.reusedLookup = 42;
+        return r;
+      },
+      [&](const LookupRecord& r, const ExpansionQueue&) {
+        seen.push_back(r.query.text + (r.reusedLookup ? " (known)" : ""));
+        return true;
+      },
+      notInterrupted);
+  EXPECT_EQ(seen, (std::vector<std::string>{"known (known)", "asked", "known m",
+                                            "t", "asked m"}));
+  EXPECT_EQ(service.asked,
+            (std::vector<std::string>{"asked", "known m", "t", "asked m"}));
+  EXPECT_EQ(report.requests, 4);
+}
+
+TEST(Expansion, TagQueriesHotFirstAfterTheTerms) {
+  const ExpansionSettings settings{
+      .depth = 1, .modifiers = {"m"}, .withModifiers = false, .withTags = true};
+  ExpansionQueue queue;
+  QueueKeywords(queue, {"k"});
+  const Query k = queue.pending.front();
+  queue.pending.pop_front();
+  QueueExpansion(queue, k,
+                 {{"t1", "1", {{"red", false, 1}, {"big", true, 2}}},
+                  {"t2", "2", {{"red", false, 1}}}},
+                 settings);
+  std::vector<std::string> texts;
+  for (const Query& q : queue.pending) texts.push_back(q.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"t1", "t2", "t1 big", "t1 red",
+                                             "t2 red"}));
 }
 
 }  // namespace

@@ -48,6 +48,14 @@ std::string_view OutcomeName(Outcome outcome) {
   return "network-error";
 }
 
+Outcome OutcomeFromName(std::string_view name) {
+  for (const Outcome outcome : {Outcome::kTerms, Outcome::kNone,
+                                Outcome::kHttpError, Outcome::kBadReply}) {
+    if (OutcomeName(outcome) == name) return outcome;
+  }
+  return Outcome::kNetworkError;
+}
+
 bool IsAnswered(Outcome outcome) {
   return outcome == Outcome::kTerms || outcome == Outcome::kNone;
 }

@@ -21,6 +21,9 @@ enum class Outcome {
 // "terms", "none", "http-error", "bad-reply", "network-error".
 [[nodiscard]] std::string_view OutcomeName(Outcome outcome);
 
+// The outcome of a name that OutcomeName gives; network-error for others.
+[[nodiscard]] Outcome OutcomeFromName(std::string_view name);
+
 // Terms and none: the service answered the question.
 [[nodiscard]] bool IsAnswered(Outcome outcome);
 
