@@ -215,6 +215,8 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv,
 
   o.resume = resume->count() > 0;
   o.diff = diff->count() > 0;
+  // Given without a value, the option still fills in a 0.
+  std::erase(o.diffRuns, 0);
   const auto usage = [&](const std::string& message) {
     std::cerr << "finder-cli: " << message << "\nRun with --help for more."
               << std::endl;
