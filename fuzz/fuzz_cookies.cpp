@@ -4,6 +4,7 @@
 // deletion and duplicate rules, and merging is idempotent once nothing more
 // is received.
 #include <string_view>
+#include <unordered_set>
 
 #include "fuzz/fuzz_input.h"
 #include "http/cookies.h"
@@ -22,10 +23,12 @@ bool EndsDeleted(std::string_view item) {
   return item.size() >= 8 && item.substr(item.size() - 8) == "=deleted";
 }
 
-bool Contains(const TextList& list, std::string_view item) {
-  for (const Text& each : list)
-    if (each == item) return true;
-  return false;
+// The checks look items up in sets, so that a long header text costs the
+// fuzzer time in proportion to its length, as it costs the routines.
+using TextSet = std::unordered_set<std::string_view>;
+
+TextSet SetOf(const TextList& list) {
+  return TextSet(list.begin(), list.end());
 }
 
 // 0-based index of the first `c` at a character start, or npos.
@@ -64,29 +67,32 @@ void CheckMerge(Text cookies, Text received) {
 
   // The items hold no spaces, so "; " appears only between items.
   const TextList items = SplitText(merged, "; ");
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    FUZZ_CHECK(!EndsDeleted(items[i]));
-    FUZZ_CHECK(Contains(newItems, items[i]) || Contains(oldItems, items[i]));
-    for (std::size_t k = 0; k < i; ++k) FUZZ_CHECK(items[k] != items[i]);
+  const TextSet oldSet = SetOf(oldItems), newSet = SetOf(newItems);
+  TextSet itemSet;
+  for (const Text& item : items) {
+    FUZZ_CHECK(!EndsDeleted(item));
+    FUZZ_CHECK(newSet.count(item) != 0 || oldSet.count(item) != 0);
+    FUZZ_CHECK(itemSet.insert(item).second);  // no item twice
   }
   for (const Text& item : newItems) {
-    if (!item.empty() && !EndsDeleted(item)) FUZZ_CHECK(Contains(items, item));
+    if (!item.empty() && !EndsDeleted(item)) FUZZ_CHECK(itemSet.count(item));
   }
   // An old item survives when no received item and no earlier old item has
   // its name; one with a received name never does.
-  for (std::size_t i = 0; i < oldItems.size(); ++i) {
-    const Text name = CookieName(oldItems[i]);
-    bool taken = HasCookieName(newItems, name);
+  std::unordered_set<Text> newNames, oldNames;
+  for (const Text& item : newItems) newNames.insert(CookieName(item));
+  for (const Text& old : oldItems) {
+    const Text name = CookieName(old);
+    const bool earlier = !oldNames.insert(name).second;
+    // The old items are few (64 bytes at most), so this walk stays short.
+    const bool taken = HasCookieName(newItems, name);
+    FUZZ_CHECK(taken == (newNames.count(name) != 0));
     if (taken) {
-      if (!Contains(newItems, oldItems[i])) {
-        FUZZ_CHECK(!Contains(items, oldItems[i]));
-      }
+      if (newSet.count(old) == 0) FUZZ_CHECK(itemSet.count(old) == 0);
       continue;
     }
-    for (std::size_t k = 0; k < i && !taken; ++k)
-      taken = CookieName(oldItems[k]) == name;
-    if (!taken && !oldItems[i].empty() && !EndsDeleted(oldItems[i]))
-      FUZZ_CHECK(Contains(items, oldItems[i]));
+    if (!earlier && !old.empty() && !EndsDeleted(old))
+      FUZZ_CHECK(itemSet.count(old) != 0);
   }
 
   // Merging with nothing received twice gives what it gave once.

@@ -1,5 +1,8 @@
 #include "http/cookies.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "text/between.h"
 #include "text/find.h"
 
@@ -10,7 +13,14 @@ constexpr std::string_view kSetCookieColon = "Set-Cookie:";
 constexpr std::string_view kDeleted = "=deleted";
 constexpr std::string_view kItemSeparator = "; ";
 
-// Drops the trailing separator that the loops above leave after the last
+// Appends in place: building the result by concatenation would copy it
+// once per item, which makes a reply with thousands of cookies quadratic.
+void AppendWithSeparator(Text& text, std::string_view item,
+                         std::string_view separator) {
+  text.append(item).append(separator);
+}
+
+// Drops the trailing separator that the loops below leave after the last
 // item; a text that never received an item stays empty.
 Text WithoutLastSeparator(const Text& text, std::string_view separator) {
   return TextLeft(text, TextLength(text) - TextLength(separator));
@@ -22,6 +32,8 @@ Text CollectSetCookies(Text& responseHeaders) {
   responseHeaders = ReplaceSubtext(responseHeaders, kSetCookie, kSetCookie,
                                    /*caseSensitive=*/false);
   Text result;
+  // Items and separators take no more bytes than the lines and line breaks.
+  result.reserve(responseHeaders.size() + kItemSeparator.size());
   for (const Text& line : SplitText(responseHeaders, "\r\n")) {
     if (FindText(line, kSetCookie) == -1) continue;
     Text item;
@@ -31,7 +43,7 @@ Text CollectSetCookies(Text& responseHeaders) {
     } else {
       item = TrimBothEnds(TextBetween(line, kSetCookieColon, ";"));
     }
-    result = ConcatText(result, item, kItemSeparator);
+    AppendWithSeparator(result, item, kItemSeparator);
   }
   return WithoutLastSeparator(result, kItemSeparator);
 }
@@ -41,17 +53,26 @@ Text MergeCookies(Text& cookies, Text& received) {
   received = RemoveAllSpaces(received);
   const TextList oldItems = SplitText(cookies, ";");
   TextList items = SplitText(received, ";");
-  // `items` grows while the old items are tested, so an old item whose name
-  // an earlier old item already brought in is dropped as well.
+  // The names of `items`, kept beside it so that each old item costs one
+  // lookup instead of a walk of the list; the set compares names byte for
+  // byte, as HasCookieName does. `items` grows while the old items are
+  // tested, so an old item whose name an earlier old item already brought
+  // in is dropped as well.
+  std::unordered_set<Text> names;
+  names.reserve(items.size() + oldItems.size());
+  items.reserve(items.size() + oldItems.size());
+  for (const Text& item : items) names.insert(CookieName(item));
   for (const Text& old : oldItems) {
-    if (!HasCookieName(items, CookieName(old))) AppendItem(items, old);
+    if (names.insert(CookieName(old)).second) AppendItem(items, old);
   }
   Text merged;
+  merged.reserve(cookies.size() + received.size() +
+                 kItemSeparator.size() * items.size());
   for (const Text& item : items) {
     if (CompareText(TextRight(item, TextLength(kDeleted)), kDeleted) == 0) {
       continue;
     }
-    merged = ConcatText(merged, item, kItemSeparator);
+    AppendWithSeparator(merged, item, kItemSeparator);
   }
   cookies = RemoveDuplicateItems(WithoutLastSeparator(merged, kItemSeparator),
                                  kItemSeparator);
@@ -72,12 +93,16 @@ bool HasCookieName(const TextList& list, std::string_view name) {
 }
 
 Text RemoveDuplicateItems(std::string_view text, std::string_view separator) {
-  TextList seen;
+  // Views into `pieces`, which outlives the set and does not change.
+  const TextList pieces = SplitText(text, separator);
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(pieces.size());
   Text result;
-  for (const Text& piece : SplitText(text, separator)) {
-    if (ItemIndex(seen, piece) != -1) continue;
-    AppendItem(seen, piece);
-    result = ConcatText(result, piece, separator);
+  result.reserve(text.size() + separator.size());
+  for (const Text& piece : pieces) {
+    if (seen.insert(piece).second) {
+      AppendWithSeparator(result, piece, separator);
+    }
   }
   return WithoutLastSeparator(result, separator);
 }

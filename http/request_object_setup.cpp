@@ -67,14 +67,23 @@ CURLSH* SharedCache() {
 
 CurlSlist HeaderList(const TransferRequest& request, bool& ok) {
   ok = true;
-  curl_slist* list = nullptr;
+  CurlSlist list;
+  curl_slist* last = nullptr;
+  // curl_slist_append walks the whole list to find its end, which makes a
+  // block of many headers quadratic; each line becomes a list of one node
+  // that is linked after the last one instead.
   auto append = [&](const Text& line) {
-    curl_slist* grown = curl_slist_append(list, line.c_str());
-    if (grown == nullptr) {
+    curl_slist* node = curl_slist_append(nullptr, line.c_str());
+    if (node == nullptr) {
       ok = false;
-    } else {
-      list = grown;
+      return;
     }
+    if (last == nullptr) {
+      list.reset(node);
+    } else {
+      last->next = node;
+    }
+    last = node;
   };
   for (const auto& [name, value] : request.headers) {
     // libcurl sends "Name;" as a header with an empty value.
@@ -83,7 +92,7 @@ CurlSlist HeaderList(const TransferRequest& request, bool& ok) {
   for (const char* builtIn : {"Accept", "Content-Type", "Expect"}) {
     if (!HasHeader(request, builtIn)) append(Text(builtIn) + ":");
   }
-  return CurlSlist(list);
+  return list;
 }
 
 void SetMethodAndBody(CURL* easy, const TransferRequest& request) {
