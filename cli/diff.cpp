@@ -10,9 +10,12 @@ struct Placed {
   const std::string* number;
 };
 
-// The first place of each term in a reply.
-std::unordered_map<std::string, Placed> Places(const LookupResult& result) {
-  std::unordered_map<std::string, Placed> places;
+// The first place of each term in a reply, by the term's bytes.
+using Places = std::unordered_map<std::string_view, Placed>;
+
+Places PlacesOf(const LookupResult& result) {
+  Places places;
+  places.reserve(result.suggestions.size());
   int rank = 0;
   for (const Suggestion& s : result.suggestions) {
     places.try_emplace(s.term, Placed{++rank, &s.number});
@@ -21,8 +24,8 @@ std::unordered_map<std::string, Placed> Places(const LookupResult& result) {
 }
 
 std::vector<TermChange> Changes(const LookupResult& a, const LookupResult& b) {
-  const auto placesA = Places(a);
-  const auto placesB = Places(b);
+  const Places placesA = PlacesOf(a);
+  const Places placesB = PlacesOf(b);
   std::vector<TermChange> appeared, vanished, moved, renumbered;
   int rankB = 0;
   for (const Suggestion& s : b.suggestions) {

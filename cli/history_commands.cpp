@@ -34,8 +34,8 @@ std::string Joined(const std::vector<std::string>& items) {
 
 std::vector<LookupRecord> RecordsOf(HistoryStore& history, std::int64_t run) {
   std::vector<LookupRecord> records;
-  for (const StoredLookup& stored : history.LookupsOfRun(run)) {
-    records.push_back(FromStored(stored));
+  for (StoredLookup& stored : history.LookupsOfRun(run)) {
+    records.push_back(FromStored(std::move(stored)));
   }
   return records;
 }

@@ -8,6 +8,7 @@
 
 #include "cli/output_sink.h"
 #include "cli/progress.h"
+#include "cli/recorder.h"
 #include "cli/recording.h"
 #include "cli/sources.h"
 #include "http/request_object.h"
@@ -172,16 +173,9 @@ int RunLookupCommand(const CliOptions& options,
   const std::unique_ptr<OutputWriter> writer = MakeWriter(options.format);
   ProgressDisplay progress(stderr, !options.quiet && isatty(STDERR_FILENO));
   Tally tally;
-  std::int64_t ordinal = 0;
-  const LookupSink onLookup = [&](const LookupRecord& record,
-                                  const ExpansionQueue& queue) {
-    // Recorded before it is reported: a kill loses nothing that was shown.
-    if (history &&
-        !history->RecordLookup(runId, ++ordinal, ToStored(record, UnixNow()))) {
-      progress.Clear();
-      Say("the history could not record a lookup: " + history->LastError());
-      return false;
-    }
+  // Runs on the recorder's thread once the lookup is in the history.
+  const auto report = [&](const FinishedLookup& finished) {
+    const LookupRecord& record = finished.record;
     ++tally.lookups;
     ++tally.byOutcome[static_cast<int>(record.result.outcome)];
     if (record.cached) ++tally.cached;
@@ -196,15 +190,21 @@ int RunLookupCommand(const CliOptions& options,
           record.result.error);
     }
     output.Emit(writer->Lookup(record));
-    const std::string next =
-        queue.pending.empty() ? std::string() : queue.pending.front().text;
     progress.Show(ProgressLine({.done = tally.lookups,
-                                .planned = tally.lookups + queue.pending.size(),
+                                .planned = tally.lookups + finished.queued,
                                 .uniqueTerms = tally.terms.size(),
                                 .failures = tally.failures,
                                 .cached = tally.cached},
-                               next));
-    return true;
+                               finished.next));
+  };
+  LookupRecorder recorder(history.get(), runId, report);
+  const LookupSink onLookup = [&](const LookupRecord& record,
+                                  const ExpansionQueue& queue) {
+    return recorder.Submit({.record = record,
+                            .queued = queue.pending.size(),
+                            .next = queue.pending.empty()
+                                        ? std::string()
+                                        : queue.pending.front().text});
   };
 
   ExpansionQueue queue;
@@ -214,7 +214,7 @@ int RunLookupCommand(const CliOptions& options,
                              .maxRequests = options.maxRequests};
   output.Emit(writer->Begin());
   SetTransferCancelFlag(&interrupted);
-  const RunReport report = RunLookups(
+  const RunReport runReport = RunLookups(
       queue, settings,
       [&](const std::string& query) {
         return SuggestionUrlUtf8(job->origin, query);
@@ -224,16 +224,20 @@ int RunLookupCommand(const CliOptions& options,
       },
       known, onLookup, interrupted);
   SetTransferCancelFlag(nullptr);
+  const bool recorded = recorder.Finish();
   progress.Clear();
+  if (!recorded) {
+    Say("the history could not record a lookup: " + recorder.Error());
+  }
   if (history) {
-    (void)history->EndRun(runId, UnixNow(), RunEndName(report.end));
+    (void)history->EndRun(runId, UnixNow(), RunEndName(runReport.end));
   }
 
   const bool written = output.Finish();
-  const std::string left = std::to_string(report.lookupsLeft) +
+  const std::string left = std::to_string(runReport.lookupsLeft) +
                            " queued lookups left" +
                            (history ? "; finder-cli --resume continues" : "");
-  switch (report.end) {
+  switch (runReport.end) {
     case RunEnd::kBudget:
       if (!options.quiet) {
         Say("stopped at the budget of " + std::to_string(options.maxRequests) +
@@ -254,11 +258,11 @@ int RunLookupCommand(const CliOptions& options,
       break;
   }
   if (tally.failures > 0 || (!options.quiet && isatty(STDERR_FILENO))) {
-    Say(Summary(tally, report));
+    Say(Summary(tally, runReport));
   }
-  if (report.end == RunEnd::kInterrupted) return kExitInterrupted;
-  if (!written || tally.failures > 0 || report.end == RunEnd::kRefused ||
-      report.end == RunEnd::kStopped) {
+  if (runReport.end == RunEnd::kInterrupted) return kExitInterrupted;
+  if (!written || !recorded || tally.failures > 0 ||
+      runReport.end == RunEnd::kRefused || runReport.end == RunEnd::kStopped) {
     return kExitSomeFailed;
   }
   return kExitAllAnswered;

@@ -18,12 +18,12 @@ StoredLookup ToStored(const LookupRecord& record, std::int64_t time) {
           .cached = record.cached};
 }
 
-LookupRecord FromStored(const StoredLookup& stored) {
-  return {.query = {.text = stored.query,
-                    .keyword = stored.keyword,
-                    .parent = stored.parent,
+LookupRecord FromStored(StoredLookup stored) {
+  return {.query = {.text = std::move(stored.query),
+                    .keyword = std::move(stored.keyword),
+                    .parent = std::move(stored.parent),
                     .depth = stored.depth},
-          .result = stored.result,
+          .result = std::move(stored.result),
           .attempts = stored.attempts,
           .reusedLookup = stored.source != 0 ? stored.source : stored.id,
           .cached = stored.cached};

@@ -13,7 +13,7 @@
 
 [[nodiscard]] StoredLookup ToStored(const LookupRecord& record,
                                     std::int64_t time);
-[[nodiscard]] LookupRecord FromStored(const StoredLookup& stored);
+[[nodiscard]] LookupRecord FromStored(StoredLookup stored);
 
 // The expansion of a run as JSON, and back; false for JSON of another shape.
 [[nodiscard]] std::string RunOptionsJson(const ExpansionSettings& expansion);

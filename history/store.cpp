@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "history/schema.h"
 
@@ -106,7 +107,10 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
     return Problem(HistoryProblem::kNotHistory,
                    path.string() + " is not a finder-cli history");
   }
-  if (!isNew && applicationId != kHistoryApplicationId) {
+  // A database without tables is as good as new: another run may be
+  // creating the history in it right now.
+  const bool empty = PragmaInt(db.get(), "schema_version") == 0;
+  if (!isNew && !empty && applicationId != kHistoryApplicationId) {
     return Problem(
         HistoryProblem::kNotHistory,
         path.string() + " is an SQLite database, but not a finder-cli history");
@@ -129,8 +133,14 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
   }
   if (version < kHistorySchemaVersion) {
     Transaction transaction(db.get());
-    // Another run may have migrated it meanwhile.
+    // Another run may have created or migrated it meanwhile.
     const int now = PragmaInt(db.get(), "user_version");
+    if (transaction.Began() &&
+        PragmaInt(db.get(), "application_id") != kHistoryApplicationId &&
+        PragmaInt(db.get(), "schema_version") != 0) {
+      return Problem(HistoryProblem::kNotHistory,
+                     path.string() + " is not a finder-cli history");
+    }
     if (!transaction.Began() ||
         (now < kHistorySchemaVersion && !CreateOrMigrate(db.get(), now)) ||
         !transaction.Commit()) {
@@ -169,7 +179,18 @@ std::int64_t HistoryStore::BeginRun(std::int64_t job, std::int64_t started,
   return transaction.Commit() ? id : 0;
 }
 
-bool HistoryStore::RecordLookup(std::int64_t run, std::int64_t ordinal,
+bool HistoryStore::RecordLookups(std::int64_t run, std::int64_t firstOrdinal,
+                                 const std::vector<StoredLookup>& lookups) {
+  Transaction transaction(db_.get());
+  if (!transaction.Began()) return false;
+  std::int64_t ordinal = firstOrdinal;
+  for (const StoredLookup& lookup : lookups) {
+    if (!InsertLookup(run, ordinal++, lookup)) return false;
+  }
+  return transaction.Commit();
+}
+
+bool HistoryStore::InsertLookup(std::int64_t run, std::int64_t ordinal,
                                 const StoredLookup& lookup) {
   if (!insertLookup_) {
     // Prepared once: a run records thousands of lookups.
@@ -186,8 +207,6 @@ bool HistoryStore::RecordLookup(std::int64_t run, std::int64_t ordinal,
         "INSERT INTO tags (lookup, rank, position, grp, title, hot) "
         "VALUES (?, ?, ?, ?, ?, ?)");
   }
-  Transaction transaction(db_.get());
-  if (!transaction.Began()) return false;
   const LookupResult& r = lookup.result;
   Statement& insert = insertLookup_->Reset();
   insert.Bind(run)
@@ -239,7 +258,7 @@ bool HistoryStore::RecordLookup(std::int64_t run, std::int64_t ordinal,
       }
     }
   }
-  return transaction.Commit();
+  return true;
 }
 
 bool HistoryStore::EndRun(std::int64_t run, std::int64_t ended,
@@ -312,7 +331,39 @@ std::vector<StoredLookup> HistoryStore::JobAnswers(std::int64_t job) {
 
 std::vector<StoredLookup> HistoryStore::LookupsOfRun(std::int64_t run) {
   std::vector<StoredLookup> lookups = Lookups("run = ? ORDER BY ordinal", run);
-  LoadTerms(lookups);
+  // A run may have tens of thousands of lookups: their terms and tags come
+  // in one query each rather than two per lookup.
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> byHolder;
+  for (std::size_t i = 0; i < lookups.size(); ++i) {
+    const StoredLookup& l = lookups[i];
+    byHolder[l.source != 0 ? l.source : l.id].push_back(i);
+  }
+  const char* holders =
+      " IN (SELECT COALESCE(source, id) FROM lookups WHERE run = ?)";
+  Statement terms(db_.get(), std::string("SELECT lookup, term, number FROM "
+                                         "terms WHERE lookup") +
+                                 holders + " ORDER BY lookup, rank");
+  terms.Bind(run);
+  while (terms.Step()) {
+    for (const std::size_t i : byHolder[terms.Int(0)]) {
+      lookups[i].result.suggestions.push_back({terms.Text(1), terms.Text(2)});
+    }
+  }
+  Statement tags(db_.get(), std::string("SELECT lookup, rank, grp, title, hot "
+                                        "FROM tags WHERE lookup") +
+                                holders + " ORDER BY lookup, rank, position");
+  tags.Bind(run);
+  while (tags.Step()) {
+    for (const std::size_t i : byHolder[tags.Int(0)]) {
+      std::vector<Suggestion>& found = lookups[i].result.suggestions;
+      const std::int64_t rank = tags.Int(1);
+      if (rank < 1 || rank > static_cast<std::int64_t>(found.size())) continue;
+      found[static_cast<std::size_t>(rank - 1)].tags.push_back(
+          {.title = tags.Text(3),
+           .hot = tags.Int(4) != 0,
+           .group = static_cast<int>(tags.Int(2))});
+    }
+  }
   return lookups;
 }
 

@@ -66,7 +66,13 @@ class HistoryStore {
                         const std::string& options, const std::string& origin);
   // Records and commits one lookup (`ordinal` orders a run's lookups).
   bool RecordLookup(std::int64_t run, std::int64_t ordinal,
-                    const StoredLookup& lookup);
+                    const StoredLookup& lookup) {
+    return RecordLookups(run, ordinal, {lookup});
+  }
+  // Records lookups with the ordinals from `firstOrdinal` on, all in one
+  // transaction: all of them are kept, or none.
+  bool RecordLookups(std::int64_t run, std::int64_t firstOrdinal,
+                     const std::vector<StoredLookup>& lookups);
   bool EndRun(std::int64_t run, std::int64_t ended, std::string_view end);
 
   // The newest answer (terms or none) that the service gave for `query` at
@@ -88,6 +94,8 @@ class HistoryStore {
 
  private:
   explicit HistoryStore(SqliteDb db) : db_(std::move(db)) {}
+  bool InsertLookup(std::int64_t run, std::int64_t ordinal,
+                    const StoredLookup& lookup);
   std::vector<StoredLookup> Lookups(const char* where, std::int64_t value);
   void LoadTerms(std::vector<StoredLookup>& lookups);
   SqliteDb db_;
