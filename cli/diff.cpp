@@ -1,7 +1,8 @@
 #include "cli/diff.h"
 
-#include <nlohmann/json.hpp>
 #include <unordered_map>
+
+#include "cli/json_value.h"
 
 namespace {
 
@@ -125,7 +126,6 @@ std::string Rows(const std::vector<QueryDiff>& diffs, bool csv) {
 }
 
 std::string JsonLines(const std::vector<QueryDiff>& diffs) {
-  using Json = nlohmann::ordered_json;
   std::string out;
   for (const QueryDiff& d : diffs) {
     if (d.changes.empty()) continue;
@@ -137,20 +137,23 @@ std::string JsonLines(const std::vector<QueryDiff>& diffs) {
     for (const TermChange& c : d.changes) {
       switch (c.kind) {
         case TermChange::kAppeared:
-          line["appeared"].push_back(
-              {{"term", c.term}, {"rank", c.rankB}, {"number", c.numberB}});
+          line["appeared"].push_back({{"term", c.term},
+                                      {"rank", c.rankB},
+                                      {"number", NumberValue(c.numberB)}});
           break;
         case TermChange::kVanished:
-          line["vanished"].push_back(
-              {{"term", c.term}, {"rank", c.rankA}, {"number", c.numberA}});
+          line["vanished"].push_back({{"term", c.term},
+                                      {"rank", c.rankA},
+                                      {"number", NumberValue(c.numberA)}});
           break;
         case TermChange::kMoved:
           line["moved"].push_back(
               {{"term", c.term}, {"from", c.rankA}, {"to", c.rankB}});
           break;
         case TermChange::kRenumbered:
-          line["number_changed"].push_back(
-              {{"term", c.term}, {"from", c.numberA}, {"to", c.numberB}});
+          line["number_changed"].push_back({{"term", c.term},
+                                            {"from", NumberValue(c.numberA)},
+                                            {"to", NumberValue(c.numberB)}});
           break;
       }
     }

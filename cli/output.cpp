@@ -1,8 +1,8 @@
 #include "cli/output.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
+#include "cli/json_value.h"
 #include "suggest/reply.h"
 #include "text/codepage.h"
 
@@ -82,18 +82,6 @@ class RowWriter : public OutputWriter {
   FieldFunction field_;
   std::string_view separator_, lineEnd_;
 };
-
-using Json = nlohmann::ordered_json;  // keys in the order written
-
-Json NumberValue(const std::string& number) {
-  if (number.empty()) return nullptr;
-  if (IsJsonNumber(number)) return Json::parse(number);
-  return number;
-}
-
-Json NullWhenEmpty(const std::string& text) {
-  return text.empty() ? Json(nullptr) : Json(text);
-}
 
 class JsonWriter : public OutputWriter {
  public:
