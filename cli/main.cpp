@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "cli/arguments.h"
 #include "cli/history_commands.h"
 #include "cli/lookup_command.h"
 #include "cli/options.h"
@@ -21,9 +22,12 @@ extern "C" void OnInterrupt(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments = CommandLineUtf8(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
   int exitStatus = 0;
-  const std::optional<CliOptions> options =
-      ParseCommandLine(argc, argv, exitStatus);
+  const std::optional<CliOptions> options = ParseCommandLine(
+      static_cast<int>(pointers.size()), pointers.data(), exitStatus);
   if (!options) return exitStatus;
   if (options->listRuns) return ListRunsCommand(*options);
   if (options->diff) return DiffCommand(*options);

@@ -37,7 +37,7 @@ bool OutputSink::Finish() {
         " characters that GBK lacks were written as \"?\"");
   }
   if (file_.empty()) return true;
-  if (ReplaceFileAt(std::filesystem::path(file_),
+  if (ReplaceFileAt(PathFromUtf8(file_),
                     Bytes(fileBytes_.begin(), fileBytes_.end()))) {
     return true;
   }

@@ -5,6 +5,7 @@
 
 #include "cli/history_path.h"
 #include "cli/output_sink.h"
+#include "files/replace_file.h"
 
 StoredLookup ToStored(const LookupRecord& record, std::int64_t time) {
   return {.query = record.query.text,
@@ -62,7 +63,7 @@ bool ReadRunOptions(const std::string& json, ExpansionSettings& expansion) {
 }
 
 std::unique_ptr<HistoryStore> OpenHistoryFor(const CliOptions& options) {
-  std::filesystem::path path = options.historyFile;
+  std::filesystem::path path = PathFromUtf8(options.historyFile);
   if (path.empty()) {
     path = DefaultHistoryPath();
     if (path.empty()) {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "cli/expand.h"
+#include "files/replace_file.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ Loaded ReadWholeFile(const std::string& path, std::string& out) {
     if (std::cin.bad()) return {{}, "standard input could not be read"};
     return {};
   }
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) return {{}, path + ": " + std::strerror(errno)};
   out.assign(std::istreambuf_iterator<char>(file),
              std::istreambuf_iterator<char>());

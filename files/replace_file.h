@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -19,3 +21,8 @@
 
 // The platform's own name for a GBK file name.
 [[nodiscard]] std::filesystem::path PathFromText(const Text& name);
+
+// The platform's own name for a UTF-8 file name (the command line's).
+[[nodiscard]] inline std::filesystem::path PathFromUtf8(std::string_view name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}

@@ -15,6 +15,12 @@ constexpr char kSqliteHeader[] = "SQLite format 3";  // 16 bytes with the NUL
 
 using Opening = HistoryStore::Opening;
 
+// A path as UTF-8, as SQLite takes file names and as messages show them.
+std::string Utf8Name(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
 Opening Problem(HistoryProblem problem, std::string message) {
   return {nullptr, problem, std::move(message)};
 }
@@ -82,16 +88,16 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
   const bool isNew = IsNew(path);
   if (!isNew && !HasSqliteHeader(path)) {
     return Problem(HistoryProblem::kNotHistory,
-                   path.string() + " is not a finder-cli history");
+                   Utf8Name(path) + " is not a finder-cli history");
   }
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | (isNew ? SQLITE_OPEN_CREATE : 0);
   const int opened =
-      sqlite3_open_v2(path.string().c_str(), &raw, flags, nullptr);
+      sqlite3_open_v2(Utf8Name(path).c_str(), &raw, flags, nullptr);
   SqliteDb db(raw);
   if (opened != SQLITE_OK) {
     return Problem(HistoryProblem::kCannotOpen,
-                   path.string() + ": " +
+                   Utf8Name(path) + ": " +
                        (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened)));
   }
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
@@ -102,22 +108,22 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
     const int code = sqlite3_errcode(db.get());
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
       return Problem(HistoryProblem::kInUse,
-                     path.string() + " is in use by another run");
+                     Utf8Name(path) + " is in use by another run");
     }
     return Problem(HistoryProblem::kNotHistory,
-                   path.string() + " is not a finder-cli history");
+                   Utf8Name(path) + " is not a finder-cli history");
   }
   // A database without tables is as good as new: another run may be
   // creating the history in it right now.
   const bool empty = PragmaInt(db.get(), "schema_version") == 0;
   if (!isNew && !empty && applicationId != kHistoryApplicationId) {
-    return Problem(
-        HistoryProblem::kNotHistory,
-        path.string() + " is an SQLite database, but not a finder-cli history");
+    return Problem(HistoryProblem::kNotHistory,
+                   Utf8Name(path) +
+                       " is an SQLite database, but not a finder-cli history");
   }
   if (version > kHistorySchemaVersion) {
     return Problem(HistoryProblem::kNewerVersion,
-                   path.string() +
+                   Utf8Name(path) +
                        " was written by a newer finder-cli "
                        "(history version " +
                        std::to_string(version) + "; this one reads up to " +
@@ -129,7 +135,7 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
   if (!Execute(db.get(), "PRAGMA journal_mode = WAL") ||
       !Execute(db.get(), "PRAGMA synchronous = NORMAL")) {
     return Problem(HistoryProblem::kInUse,
-                   path.string() + " is in use by another run");
+                   Utf8Name(path) + " is in use by another run");
   }
   if (version < kHistorySchemaVersion) {
     Transaction transaction(db.get());
@@ -139,13 +145,13 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
         PragmaInt(db.get(), "application_id") != kHistoryApplicationId &&
         PragmaInt(db.get(), "schema_version") != 0) {
       return Problem(HistoryProblem::kNotHistory,
-                     path.string() + " is not a finder-cli history");
+                     Utf8Name(path) + " is not a finder-cli history");
     }
     if (!transaction.Began() ||
         (now < kHistorySchemaVersion && !CreateOrMigrate(db.get(), now)) ||
         !transaction.Commit()) {
       return Problem(HistoryProblem::kInUse,
-                     path.string() + ": the history could not be set up (" +
+                     Utf8Name(path) + ": the history could not be set up (" +
                          sqlite3_errmsg(db.get()) + ")");
     }
   }

@@ -1,0 +1,10 @@
+// The command line as UTF-8, whatever the platform hands the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// All arguments, the program's name first. On Windows they are read as the
+// wide command line and converted, so that keywords keep characters that
+// the ANSI code page lacks.
+[[nodiscard]] std::vector<std::string> CommandLineUtf8(int argc, char** argv);
