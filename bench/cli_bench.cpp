@@ -16,14 +16,6 @@
 #include "http/request_object.h"
 #include "suggest/url.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FINDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FINDER_ASAN 1
-#endif
-#endif
-
 namespace {
 
 constexpr int kLookups = 10000;

@@ -14,6 +14,16 @@
 #include "testing/https_server.h"
 #include "testing/test_certificates.h"
 
+// Under AddressSanitizer, whose quarantine holds freed memory, resident
+// memory says nothing about leaks: the benchmarks do not judge it there.
+#if defined(__SANITIZE_ADDRESS__)
+#define FINDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FINDER_ASAN 1
+#endif
+#endif
+
 inline long ResidentKib() {
   std::ifstream status("/proc/self/status");
   std::string line;

@@ -19,14 +19,6 @@
 #include "suggest/terms.h"
 #include "suggest/url.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FINDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FINDER_ASAN 1
-#endif
-#endif
-
 namespace {
 
 constexpr int kSearches = 1000;
