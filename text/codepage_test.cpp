@@ -86,6 +86,33 @@ TEST(CodePage, Utf8ToAnsiSubstitutesQuestionMarks) {
   }
 }
 
+// Invisible characters that GBK lacks (soft hyphen, zero-width joiner,
+// variation selectors, the byte order mark, tags) are dropped, not "?".
+TEST(CodePage, Utf8ToAnsiDropsInvisibleCharacters) {
+  const struct {
+    const char* what;
+    Text utf8, gbk;
+  } cases[] = {
+      {"soft hyphen, zero-width joiner",
+       "a\xC2\xAD"
+       "b\xE2\x80\x8D"
+       "c",
+       "abc"},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "a",
+       "a"},
+      {"variation selector after 中", "\xE4\xB8\xAD\xEF\xB8\x8F", "\xD6\xD0"},
+      {"tag character outside the BMP", "\xF3\xA0\x80\x81", ""},
+      {"zero-width space is invisible too, the ideographic space is not",
+       "\xE2\x80\x8B\xE3\x80\x80", "\xA1\xA1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Utf8ToAnsi(c.utf8), c.gbk);
+  }
+}
+
 TEST(CodePage, AnsiToUtf8OfMalformedGbk) {
   const Text fffd = "\xEF\xBF\xBD";
   const struct {
@@ -235,6 +262,43 @@ TEST(CodePage, EveryTwoByteGbkCharacterRoundTrips) {
     }
   }
   EXPECT_EQ(roundTrips, 126 * 190);
+}
+
+// GBK never writes a look-alike for a character it lacks ("A" or "à" for
+// "À"): every BMP character becomes bytes that read back as it, or "?", or
+// nothing when it is one of the invisible characters dropped above.
+TEST(CodePage, EveryBmpCharacterRoundTripsOrIsReplaced) {
+  const struct {
+    char16_t first, last;
+  } invisible[] = {
+      {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},
+      {0x17B4, 0x17B5}, {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E},
+      {0x2060, 0x206F}, {0x3164, 0x3164}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF},
+      {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},
+  };
+  const auto isInvisible = [&](int unit) {
+    for (const auto& range : invisible) {
+      if (unit >= range.first && unit <= range.last) return true;
+    }
+    return false;
+  };
+  int replaced = 0;
+  for (int unit = 1; unit <= 0xFFFF; ++unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;  // surrogates
+    const Bytes utf16{std::uint8_t(unit & 0xFF), std::uint8_t(unit >> 8), 0, 0};
+    const Text gbk = Utf16ToText(utf16, 936);
+    if (isInvisible(unit)) {
+      if (!gbk.empty()) ADD_FAILURE() << unit << " gives " << Hex(gbk);
+    } else if (gbk == "?" && unit != '?') {
+      ++replaced;
+    } else if (TextToUtf16(gbk, 936) != utf16) {
+      ADD_FAILURE() << unit << " gives " << Hex(gbk) << ", which reads back as "
+                    << testing::PrintToString(TextToUtf16(gbk, 936));
+    }
+  }
+  // GBK holds about 22,000 BMP characters and lacks the other 40,000 or so.
+  EXPECT_GT(replaced, 35000);
+  EXPECT_LT(replaced, 45000);
 }
 
 }  // namespace

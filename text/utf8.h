@@ -12,3 +12,9 @@
 // The 0-based offset of the first byte that is not part of a well-formed
 // sequence; the size of `bytes` when all of it is well-formed.
 [[nodiscard]] std::size_t ValidUtf8Prefix(std::string_view bytes);
+
+// The length of the ill-formed part at the start of `bytes`, which must not
+// start with a well-formed sequence: the bytes that begin a sequence by the
+// rules above before it breaks or the text ends, or else one byte; 0 for no
+// bytes. Each such part reads as one U+FFFD.
+[[nodiscard]] std::size_t IllFormedUtf8Length(std::string_view bytes);

@@ -1,8 +1,6 @@
 // Code page conversion over ICU converters. Each thread opens its converters
 // once and keeps them until it ends; every conversion resets the converter it
 // uses, so no state passes from one call to the next.
-#include "text/codepage.h"
-
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "text/codepage.h"
 
 namespace {
 
