@@ -1,12 +1,11 @@
 // Temporary folders for tests, and reading a file back whole.
 #pragma once
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,10 +15,20 @@
 class ScratchDirectory {
  public:
   explicit ScratchDirectory(const std::string& prefix = "finder-test") {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX"))
-            .string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::error_code error;
+    const std::filesystem::path temp =
+        std::filesystem::temp_directory_path(error);
+    if (error) return;
+    // Creating a directory that exists fails: a clash costs another try.
+    std::mt19937 generator{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path candidate =
+          temp / (prefix + "-" + std::to_string(generator()));
+      if (std::filesystem::create_directory(candidate, error)) {
+        path_ = candidate;
+        return;
+      }
+    }
   }
   ~ScratchDirectory() {
     std::error_code ignored;
