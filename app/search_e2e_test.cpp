@@ -20,6 +20,8 @@
 
 #include "testing/desktop.h"
 #include "testing/scratch.h"
+#include "text/codepage.h"
+#include "text/find.h"
 
 namespace {
 
@@ -221,6 +223,23 @@ TEST_F(SearchEndToEnd, ReplyWithoutTermsAndStoppedServerShowNoData) {
   EXPECT_TRUE(MessageBox(1).empty()) << "a failed search shows no message";
   EXPECT_EQ(ExportedResult(), kNoData);
   StartServer();
+}
+
+// finder-cli asks the same service, in the same world, and lists the same
+// terms as the window, in UTF-8.
+TEST_F(SearchEndToEnd, CommandLineListsTheSameTermsAsTheWindow) {
+  const char* cli = std::getenv("FINDER_CLI_EXECUTABLE");
+  ASSERT_NE(cli, nullptr);
+  for (const std::string keyword : {"中", "pct", "ab"}) {
+    SCOPED_TRACE(keyword);
+    Search(keyword);
+    std::string listed = AnsiToUtf8(ExportedResult());
+    listed = ReplaceSubtext(listed, "\r\n", "\n", true);
+    const fs::path out = dir_ / ("cli-" + std::to_string(exports_));
+    desktop::Shell(std::string(cli) + " --no-history -q " + keyword + " > " +
+                   out.string());
+    EXPECT_EQ(ReadFile(out), listed);
+  }
 }
 
 }  // namespace

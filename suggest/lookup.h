@@ -29,7 +29,7 @@ enum class Outcome {
 
 struct LookupResult {
   Outcome outcome = Outcome::kNetworkError;
-  int status = 0;     // 0 when nothing came back
+  int status = 0;       // 0 when nothing came back
   std::string error{};  // empty for terms and none; UTF-8
   std::vector<Suggestion> suggestions{};
   int retryAfterSeconds = -1;  // a Retry-After in seconds, when given

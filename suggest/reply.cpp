@@ -19,6 +19,28 @@ bool IsCallbackChar(char c) {
          (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.';
 }
 
+// The spaces that the window trims from a term: 0x20 and the full-width
+// space U+3000, at both ends.
+std::string TrimTermSpaces(std::string term) {
+  constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
+  std::string_view view = term;
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    for (const std::string_view space :
+         {std::string_view(" "), kFullWidthSpace}) {
+      if (view.starts_with(space)) {
+        view.remove_prefix(space.size());
+        trimmed = true;
+      }
+      if (view.ends_with(space)) {
+        view.remove_suffix(space.size());
+        trimmed = true;
+      }
+    }
+  }
+  return std::string(view);
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -157,7 +179,8 @@ ReplyReading ReadSuggestionReply(std::string_view body) {
       reading.problem = "a \"result\" element that is not [term, number]";
       return reading;
     }
-    suggestion.term = DecodeTermEscapes(element[0].get<std::string>());
+    suggestion.term =
+        TrimTermSpaces(DecodeTermEscapes(element[0].get<std::string>()));
     if (element.size() > 1 && !ElementText(element[1], suggestion.number)) {
       reading.suggestions.clear();
       reading.problem = "a \"result\" element whose number is not a string";
@@ -167,7 +190,7 @@ ReplyReading ReadSuggestionReply(std::string_view body) {
   }
   if (parsed.contains("magic")) AttachTags(parsed["magic"], all);
   for (Suggestion& suggestion : all) {
-    // An empty term suggests nothing.
+    // A term that is empty, or spaces alone, suggests nothing.
     if (!suggestion.term.empty()) {
       reading.suggestions.push_back(std::move(suggestion));
     }

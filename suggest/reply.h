@@ -19,7 +19,9 @@ struct Tag {
 };
 
 struct Suggestion {
-  std::string term;         // UTF-8; valid percent escapes decoded
+  // UTF-8; valid percent escapes decoded, spaces (full-width ones too) at
+  // either end trimmed, as the window lists it.
+  std::string term;
   std::string number;       // the second element as given; empty when absent
   std::vector<Tag> tags{};  // in the reply's order, group by group
 };

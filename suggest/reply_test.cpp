@@ -35,6 +35,11 @@ TEST(ReadSuggestionReply, RepliesThatRead) {
       {R"(cb({"result":[["","1"],["b","2"]],"magic":[{"index":"1"}]}))",
        {{"b", "2"}}},
       {R"(cb({"result":[["\u4e2d\"q","1"]]}))", {{"\xE4\xB8\xAD\"q", "1"}}},
+      // Spaces around a term go, as in the window; spaces alone are no term.
+      {"cb({\"result\":[[\"\xE3\x80\x80 a b \xE3\x80\x80\",\"1\"],[\"  "
+       "\",\"2\"],"
+       "[\"%20c\",\"3\"]]})",
+       {{"a b", "1"}, {"c", "3"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
