@@ -1,25 +1,21 @@
-#include "app/toolkit_controls.h"
-
-#ifdef __WXGTK3__
+// The GTK half of the compact controls.
 #include <dlfcn.h>
-#endif
+
+#include "app/toolkit_controls.h"
 
 CentredLabel::CentredLabel(wxWindow* parent, const wxString& text,
                            const wxPoint& position, const wxSize& size)
     : wxStaticText(parent, wxID_ANY, text, position, size,
                    wxALIGN_LEFT | wxST_NO_AUTORESIZE) {
-#ifdef __WXGTK3__
   // A GTK label draws its text at the top of a taller label.
   const int spare = size.y - GetTextExtent(text).y;
   if (spare >= 2) {
     GTKApplyCssStyle(
         wxString::Format("* { padding-top: %dpx; }", spare / 2).utf8_str());
   }
-#endif
 }
 
-void KeepVerticalScrollBar([[maybe_unused]] wxTextCtrl& box) {
-#ifdef __WXGTK3__
+void KeepVerticalScrollBar(wxTextCtrl& box) {
   // GTK hides the bar until the text overflows and then draws it over the
   // text only while the pointer moves, and wxWidgets has no switch for
   // either. GTK is loaded already, so its two setters are looked up in the
@@ -40,5 +36,4 @@ void KeepVerticalScrollBar([[maybe_unused]] wxTextCtrl& box) {
   if (setOverlayScrolling != nullptr) {
     setOverlayScrolling(box.GetHandle(), 0);
   }
-#endif
 }
