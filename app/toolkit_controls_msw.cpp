@@ -14,6 +14,10 @@ CentredLabel::CentredLabel(wxWindow* parent, const wxString& text,
                     GetWindowLongPtrW(label, GWL_STYLE) | SS_CENTERIMAGE);
 }
 
+void DropThemePadding(wxWindow&) {
+  // Windows' controls draw their content to their edges already.
+}
+
 void KeepVerticalScrollBar(wxTextCtrl&) {
   // Nothing to do: the box's wxALWAYS_SHOW_SB keeps the bar (a disabled one
   // while the text fits), and a multi-line edit control without wxHSCROLL
