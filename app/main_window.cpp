@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -19,10 +20,15 @@ wxString Utf8(const char* text) { return wxString::FromUTF8(text); }
 
 // Character height (em) 14 pixels, normal weight, the typeface left to the
 // system. Given in points: a pixel size would set the line height instead.
+// The system's own control font is taken and resized: on Windows a font of the
+// default family is an older face that may lack Chinese characters.
 wxFont ExportButtonFont() {
   const double ppi = wxScreenDC().GetPPI().y;
-  return wxFont(
-      wxFontInfo(kExportFontPixels * 72.0 / ppi).Family(wxFONTFAMILY_DEFAULT));
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.SetFractionalPointSize(kExportFontPixels * 72.0 / ppi);
+  font.SetWeight(wxFONTWEIGHT_NORMAL);
+  font.SetStyle(wxFONTSTYLE_NORMAL);
+  return font;
 }
 
 }  // namespace

@@ -7,18 +7,18 @@
 
 #include <utility>
 
+// Takes away the theme's padding and minimum size around a control's content
+// (GTK pads a button by 8 pixels at each side, more than a 24-pixel button can
+// spare for its 14-pixel characters); nothing to take on Windows.
+void DropThemePadding(wxWindow& control);
+
 // A control without the theme's padding and minimum size around its content.
 template <class Control>
 class Compact : public Control {
  public:
   template <class... Args>
   explicit Compact(Args&&... args) : Control(std::forward<Args>(args)...) {
-#ifdef __WXGTK3__
-    // The GTK theme pads a button by 8 pixels at each side, more than a
-    // 24-pixel button can spare for its 14-pixel characters.
-    this->GTKApplyCssStyle(
-        "* { padding: 0 2px; min-width: 0; min-height: 0; }");
-#endif
+    DropThemePadding(*this);
   }
 };
 

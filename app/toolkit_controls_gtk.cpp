@@ -1,0 +1,80 @@
+// The GTK half of the compact controls.
+#include <dlfcn.h>
+
+#include "app/toolkit_controls.h"
+
+namespace {
+
+// GTK is loaded already: its functions are looked up in the running process.
+template <class Function>
+Function GtkFunction(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+}  // namespace
+
+void DropThemePadding(wxWindow& control) {
+  // What wxWindow::GTKApplyCssStyle does, which only the control itself may
+  // call: a style provider of the application's priority on the widget.
+  using NewProvider = void* (*)();
+  using LoadFromData =
+      int (*)(void* provider, const char* data, long length, void** error);
+  using GetStyleContext = void* (*)(void* widget);
+  using AddProvider =
+      void (*)(void* context, void* provider, unsigned priority);
+  using Unref = void (*)(void* object);
+  constexpr unsigned kPriorityApplication = 600;
+  const auto newProvider = GtkFunction<NewProvider>("gtk_css_provider_new");
+  const auto loadFromData =
+      GtkFunction<LoadFromData>("gtk_css_provider_load_from_data");
+  const auto getStyleContext =
+      GtkFunction<GetStyleContext>("gtk_widget_get_style_context");
+  const auto addProvider =
+      GtkFunction<AddProvider>("gtk_style_context_add_provider");
+  const auto unref = GtkFunction<Unref>("g_object_unref");
+  if (newProvider == nullptr || loadFromData == nullptr ||
+      getStyleContext == nullptr || addProvider == nullptr ||
+      unref == nullptr || control.GetHandle() == nullptr) {
+    return;
+  }
+  void* const provider = newProvider();
+  loadFromData(provider, "* { padding: 0 2px; min-width: 0; min-height: 0; }",
+               -1, nullptr);
+  addProvider(getStyleContext(control.GetHandle()), provider,
+              kPriorityApplication);
+  unref(provider);
+}
+
+CentredLabel::CentredLabel(wxWindow* parent, const wxString& text,
+                           const wxPoint& position, const wxSize& size)
+    : wxStaticText(parent, wxID_ANY, text, position, size,
+                   wxALIGN_LEFT | wxST_NO_AUTORESIZE) {
+  // A GTK label draws its text at the top of a taller label.
+  const int spare = size.y - GetTextExtent(text).y;
+  if (spare >= 2) {
+    GTKApplyCssStyle(
+        wxString::Format("* { padding-top: %dpx; }", spare / 2).utf8_str());
+  }
+}
+
+void KeepVerticalScrollBar(wxTextCtrl& box) {
+  // GTK hides the bar until the text overflows and then draws it over the
+  // text only while the pointer moves, and wxWidgets has no switch for
+  // either; the handle of a multi-line box is its scrolled window.
+  using SetPolicy =
+      void (*)(void* scrolledWindow, int horizontal, int vertical);
+  using SetOverlayScrolling = void (*)(void* scrolledWindow, int overlay);
+  constexpr int kPolicyAlways = 0;  // GtkPolicyType
+  constexpr int kPolicyNever = 2;
+  const auto setPolicy =
+      GtkFunction<SetPolicy>("gtk_scrolled_window_set_policy");
+  const auto setOverlayScrolling = GtkFunction<SetOverlayScrolling>(
+      "gtk_scrolled_window_set_overlay_scrolling");
+  if (!box.IsMultiLine()) return;
+  if (setPolicy != nullptr) {
+    setPolicy(box.GetHandle(), kPolicyNever, kPolicyAlways);
+  }
+  if (setOverlayScrolling != nullptr) {
+    setOverlayScrolling(box.GetHandle(), 0);
+  }
+}

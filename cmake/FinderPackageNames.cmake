@@ -1,0 +1,6 @@
+# Read by cpack once for each generator (CPACK_PROJECT_CONFIG_FILE).
+if(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_PACKAGE_FILE_NAME finder-${CPACK_PACKAGE_VERSION}-setup)
+elseif(CPACK_GENERATOR STREQUAL "ZIP")
+  set(CPACK_PACKAGE_FILE_NAME finder-${CPACK_PACKAGE_VERSION}-windows-x64)
+endif()
