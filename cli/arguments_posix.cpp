@@ -5,3 +5,6 @@
 std::vector<std::string> CommandLineUtf8(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
+
+// Output here is bytes already.
+void UseBinaryStandardOutput() {}

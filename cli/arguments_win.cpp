@@ -4,6 +4,10 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "cli/arguments.h"
@@ -36,3 +40,5 @@ std::vector<std::string> CommandLineUtf8(int argc, char** argv) {
   for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide.get()[i]));
   return arguments;
 }
+
+void UseBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }

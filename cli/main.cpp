@@ -22,6 +22,7 @@ extern "C" void OnInterrupt(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseBinaryStandardOutput();
   std::vector<std::string> arguments = CommandLineUtf8(argc, argv);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
