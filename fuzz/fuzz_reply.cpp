@@ -11,6 +11,27 @@
 
 namespace {
 
+// The terms that a reply of `suggestions` must read as: decoded, trimmed,
+// and without the ones left empty.
+std::vector<Suggestion> Expected(const std::vector<Suggestion>& suggestions) {
+  std::vector<Suggestion> expected;
+  for (const Suggestion& s : suggestions) {
+    std::string term = TrimTermSpaces(DecodeTermEscapes(s.term));
+    if (!term.empty()) expected.push_back({term, s.number});
+  }
+  return expected;
+}
+
+void CheckTerms(const ReplyReading& reading,
+                const std::vector<Suggestion>& want) {
+  FUZZ_CHECK(reading.reads);
+  FUZZ_CHECK(reading.suggestions.size() == want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    FUZZ_CHECK(reading.suggestions[i].term == want[i].term);
+    FUZZ_CHECK(reading.suggestions[i].number == want[i].number);
+  }
+}
+
 std::string Written(const std::vector<Suggestion>& suggestions) {
   nlohmann::json result = nlohmann::json::array();
   for (const Suggestion& s : suggestions) result.push_back({s.term, s.number});
@@ -52,19 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const Suggestion& s : reading.suggestions) {
         FUZZ_CHECK(!s.term.empty() && IsValidUtf8(s.term));
       }
-      // Terms are already decoded: only a term whose decoding would be
-      // undone by a further decoding can differ, so compare the re-read of
-      // an escape-free copy.
-      const ReplyReading again =
-          ReadSuggestionReply(Written(reading.suggestions));
-      FUZZ_CHECK(again.reads);
-      FUZZ_CHECK(again.suggestions.size() == reading.suggestions.size());
-      for (std::size_t i = 0; i < again.suggestions.size(); ++i) {
-        FUZZ_CHECK(again.suggestions[i].term ==
-                   DecodeTermEscapes(reading.suggestions[i].term));
-        FUZZ_CHECK(again.suggestions[i].number ==
-                   reading.suggestions[i].number);
-      }
+      // Written back, the terms read again as a further decoding and
+      // trimming of them would give (escapes can hide escapes and spaces).
+      CheckTerms(ReadSuggestionReply(Written(reading.suggestions)),
+                 Expected(reading.suggestions));
     }
     return 0;
   }
@@ -78,12 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string body = Written(terms);
   CheckOutcome(status, body);
-  const ReplyReading reading = ReadSuggestionReply(body);
-  FUZZ_CHECK(reading.reads);
-  FUZZ_CHECK(reading.suggestions.size() == terms.size());
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    FUZZ_CHECK(reading.suggestions[i].term == DecodeTermEscapes(terms[i].term));
-    FUZZ_CHECK(reading.suggestions[i].number == terms[i].number);
-  }
+  CheckTerms(ReadSuggestionReply(body), Expected(terms));
   return 0;
 }

@@ -19,28 +19,6 @@ bool IsCallbackChar(char c) {
          (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.';
 }
 
-// The spaces that the window trims from a term: 0x20 and the full-width
-// space U+3000, at both ends.
-std::string TrimTermSpaces(std::string term) {
-  constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
-  std::string_view view = term;
-  for (bool trimmed = true; trimmed;) {
-    trimmed = false;
-    for (const std::string_view space :
-         {std::string_view(" "), kFullWidthSpace}) {
-      if (view.starts_with(space)) {
-        view.remove_prefix(space.size());
-        trimmed = true;
-      }
-      if (view.ends_with(space)) {
-        view.remove_suffix(space.size());
-        trimmed = true;
-      }
-    }
-  }
-  return std::string(view);
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -143,6 +121,27 @@ std::string DecodeTermEscapes(std::string_view term) {
     i += 2;
   }
   return IsValidUtf8(decoded) ? decoded : std::string(term);
+}
+
+// The window trims the same spaces from the terms it lists.
+std::string TrimTermSpaces(std::string term) {
+  constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
+  std::string_view view = term;
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    for (const std::string_view space :
+         {std::string_view(" "), kFullWidthSpace}) {
+      if (view.starts_with(space)) {
+        view.remove_prefix(space.size());
+        trimmed = true;
+      }
+      if (view.ends_with(space)) {
+        view.remove_suffix(space.size());
+        trimmed = true;
+      }
+    }
+  }
+  return std::string(view);
 }
 
 bool IsJsonNumber(std::string_view number) {

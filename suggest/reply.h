@@ -44,6 +44,9 @@ struct ReplyReading {
 // as it is.
 [[nodiscard]] std::string DecodeTermEscapes(std::string_view term);
 
+// `term` without the spaces (0x20 and the full-width U+3000) at either end.
+[[nodiscard]] std::string TrimTermSpaces(std::string term);
+
 // True when `number` reads as a JSON number ("12", "-3.5e2"), so that it can
 // be written as one.
 [[nodiscard]] bool IsJsonNumber(std::string_view number);
