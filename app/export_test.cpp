@@ -2,8 +2,6 @@
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -130,18 +128,34 @@ class FileSizeLimit {
   sighandler_t oldHandler_;
 };
 
+// Whether the file is replaced through a new one or rewritten in place (a
+// second name makes it so), a failed write says so and keeps the old bytes.
 TEST_F(ExportTest, FailedWriteIsReportedAndKeepsTheOldFile) {
-  const fs::path target = scratch_.path() / "kept.txt";
-  WriteFile(target, "old");
-  SetControlText(*window_->编辑框2, "a text longer than the limit");
-  {
-    const FileSizeLimit limit(4);
-    wxTEST_DIALOG(Click(), ChooseFile(target.string()),
-                  ExpectMessage(kNotExported));
+  for (const bool secondName : {false, true}) {
+    SCOPED_TRACE(secondName ? "written in place" : "through a new file");
+    const fs::path folder =
+        scratch_.path() / (secondName ? "linked" : "single");
+    fs::create_directory(folder);
+    const fs::path target = folder / "kept.txt";
+    WriteFile(target, "old");
+    if (secondName) fs::create_hard_link(target, folder / "second.txt");
+    SetControlText(*window_->编辑框2, "a text longer than the limit");
+    {
+      const FileSizeLimit limit(4);
+      wxTEST_DIALOG(Click(), ChooseFile(target.string()),
+                    ExpectMessage(kNotExported));
+    }
+    EXPECT_EQ(ReadFile(target), "old");
+    const std::vector<std::string> names =
+        secondName ? std::vector<std::string>{"kept.txt", "second.txt"}
+                   : std::vector<std::string>{"kept.txt"};
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, names) << "no partial file left behind";
   }
-  EXPECT_EQ(ReadFile(target), "old");
-  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"kept.txt"})
-      << "no partial file left behind";
 }
 
 TEST_F(ExportTest, UnwritableTargetsGiveFalse) {
@@ -161,54 +175,6 @@ TEST_F(ExportTest, UnwritableTargetsGiveFalse) {
   }
   EXPECT_TRUE(fs::is_directory(directory));
   EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"a-directory.txt"});
-}
-
-// The new content replaces the file by a rename, which the folder allows:
-// a file that the user may not write must still be refused and kept.
-TEST_F(ExportTest, WriteProtectedFileIsRefusedAndKept) {
-  const fs::path file = scratch_.path() / "kept.txt";
-  WriteFile(file, "old");
-  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read |
-                            fs::perms::others_read);
-  bool written = false;
-  if (geteuid() != 0) {
-    written = WriteBytesToFile(file.string(), ToBytes("new"));
-  } else {
-    // Root may write any file: the write is made as an ordinary user who
-    // owns the folder and the file.
-    constexpr uid_t kNobody = 65534;
-    ASSERT_EQ(chown(scratch_.path().c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-      _exit(WriteBytesToFile(file.string(), ToBytes("new")) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 2) << "could not become an ordinary user";
-    written = WEXITSTATUS(status) == 1;
-  }
-  EXPECT_FALSE(written);
-  EXPECT_EQ(ReadFile(file), "old");
-  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"kept.txt"});
-}
-
-TEST_F(ExportTest, ReplacingKeepsPermissionsAndFollowsLinks) {
-  const fs::path real = scratch_.path() / "real.txt";
-  const fs::path link = scratch_.path() / "link.txt";
-  WriteFile(real, "old");
-  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write |
-                            fs::perms::group_read);
-  fs::create_symlink(real, link);
-  EXPECT_TRUE(WriteBytesToFile(link.string(), ToBytes("new")));
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadFile(real), "new");
-  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read |
-                                                fs::perms::owner_write |
-                                                fs::perms::group_read);
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
-// Replacing a file's whole contents in one step: a new file is written
-// beside the old one, flushed to the disk and renamed over it, so a reader
-// sees the old bytes or the new ones, never a mixture. Failure is a false
+// Replacing a file's whole contents: afterwards the file holds the new bytes
+// whole, or, on any failure, its old bytes untouched. Failure is a false
 // result; nothing is reported.
+//
+// Where nobody can tell the difference, a new file is written beside the old
+// one, flushed to the disk and renamed over it, so a reader sees the old
+// bytes or the new ones, never a mixture: the folder may be written, the file
+// has one link, belongs to the user and carries nothing that a new file would
+// lose. Any other file is written in place, so that its links, owner,
+// permissions and attributes stay; its old bytes are kept meanwhile and put
+// back when the write fails.
 #pragma once
 
 #include <filesystem>
@@ -10,9 +17,11 @@
 
 #include "text/text.h"
 
-// Writes `content` to `path`; a file that existed keeps its permissions. A
-// symbolic link at `path` is followed, so its target is replaced. On any
-// failure `path` stays as it was and the new file is removed.
+// Writes `content` to `path`. A symbolic link at `path` is followed, so its
+// target is written. A file that the user may not write, a directory and a
+// path in a folder that does not exist give false and stay as they were; no
+// new file is left behind. A target that is not a regular file (a device, a
+// pipe) is written directly: it has no old bytes to keep.
 [[nodiscard]] bool ReplaceFileAt(const std::filesystem::path& path,
                                  const Bytes& content);
 
