@@ -59,6 +59,8 @@ bool MainWindow::Create() {
                            wxTE_MULTILINE | wxTE_LEFT | wxVSCROLL |
                                wxALWAYS_SHOW_SB | wxBORDER_SIMPLE);
   KeepVerticalScrollBar(*编辑框2);
+  HideSelectionWithoutFocus(*编辑框1);
+  HideSelectionWithoutFocus(*编辑框2);
   按钮2 = new Compact<wxButton>(client, wxID_ANY,
                                 Utf8("导\r\n\r\n出\r\n\r\n结\r\n\r\n果"),
                                 wxPoint(320, 136), wxSize(24, 176));

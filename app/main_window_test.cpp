@@ -5,18 +5,24 @@
 #endif
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/dcscreen.h>
 #include <wx/filefn.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <functional>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
 #include "app/toolkit.h"
+#include "testing/desktop.h"
 #include "testing/wx_test.h"
 
 namespace {
@@ -149,6 +155,98 @@ TEST_F(MainWindowTest, StartUpPreparesTheDialogAndTheCurrentDirectory) {
   EXPECT_EQ(dialog.dialogType, 0);
   EXPECT_TRUE(dialog.fileName.empty());
   wxSetWorkingDirectory(before);
+}
+
+// The pixels of a control as the screen shows them once the window has
+// drawn what changed: GTK draws at its next frame, so events are dispatched
+// until two looks a little apart agree (a blinking caret may need a third).
+std::vector<unsigned long> Drawn(const wxWindow& control) {
+  const wxRect r = control.GetScreenRect();
+  std::vector<unsigned long> last;
+  for (int look = 0; look < 60; ++look) {
+    for (int i = 0; i < 5; ++i) {
+      ProcessEvents();
+      wxMilliSleep(10);
+    }
+    std::vector<unsigned long> now =
+        desktop::ScreenPixels(r.x, r.y, r.width, r.height);
+    if (look > 0 && now == last) break;
+    last = std::move(now);
+  }
+  return last;
+}
+
+long Differing(const std::vector<unsigned long>& a,
+               const std::vector<unsigned long>& b) {
+  if (a.size() != b.size()) return -1;
+  return static_cast<long>(std::inner_product(
+      a.begin(), a.end(), b.begin(), 0L, std::plus<>(),
+      [](unsigned long x, unsigned long y) { return x != y ? 1L : 0L; }));
+}
+
+// A selection is hidden while its box lacks the focus: the box looks exactly
+// as it does without one. It is kept, and shows again with the focus, even
+// when another box took the screen's one selection meanwhile (X). A caret
+// covers a few dozen pixels, a selection hundreds.
+TEST_F(MainWindowTest, SelectionIsHiddenWhileTheBoxHasNoFocus) {
+  auto* window = new MainWindow;  // destroyed by the fixture
+  ASSERT_TRUE(window->Create());
+  window->Show();
+  window->Raise();
+  Drawn(*window);
+  ASSERT_TRUE(window->IsActive()) << "the window has the keyboard";
+  const struct {
+    const char* name;
+    wxTextCtrl* box;
+    wxTextCtrl* other;
+    Text text;
+    long from, to;
+  } cases[] = {
+      // A one-line box selects all of its text when it takes the focus.
+      {"编辑框1", window->编辑框1, window->编辑框2, "abc def \xD6\xD0", 0, 9},
+      {"编辑框2", window->编辑框2, window->编辑框1,
+       "abc\r\ndef \xD6\xD0\r\nghi", 2, 9},
+  };
+  constexpr long kCaretPixels = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetControlText(*c.other, "");
+    SetControlText(*c.box, c.text);
+    c.box->SetFocus();
+    c.box->SetSelection(c.from, c.to);
+    const auto focused = Drawn(*c.box);
+    c.other->SetFocus();
+    const auto unfocused = Drawn(*c.box);
+    long from = -1;
+    long to = -1;
+    c.box->GetSelection(&from, &to);
+    ASSERT_EQ(std::make_pair(from, to), std::make_pair(c.from, c.to));
+    c.box->SelectNone();
+    const auto unselected = Drawn(*c.box);
+    ASSERT_FALSE(unselected.empty()) << "the screen could not be read";
+    EXPECT_EQ(Differing(unfocused, unselected), 0)
+        << "pixels that show the selection without the focus";
+    EXPECT_GT(Differing(focused, unselected), kCaretPixels)
+        << "the selection shows while the box has the focus";
+
+    // The other box selects text of its own, then the focus comes back.
+    c.box->SetSelection(c.from, c.to);
+    SetControlText(*c.other, "xyz");
+    c.other->SelectAll();
+    Drawn(*c.box);
+    c.box->SetFocus();
+    EXPECT_GT(Differing(Drawn(*c.box), unselected), kCaretPixels);
+    c.box->GetSelection(&from, &to);
+    EXPECT_EQ(std::make_pair(from, to), std::make_pair(c.from, c.to));
+    wxUIActionSimulator().Char('c', wxMOD_CONTROL);
+    Drawn(*c.box);
+    wxTextDataObject copied;
+    ASSERT_TRUE(wxTheClipboard->Open());
+    EXPECT_TRUE(wxTheClipboard->GetData(copied));
+    wxTheClipboard->Close();
+    EXPECT_EQ(copied.GetText(), c.box->GetStringSelection());
+    EXPECT_FALSE(copied.GetText().empty());
+  }
 }
 
 }  // namespace

@@ -33,3 +33,9 @@ class CentredLabel : public wxStaticText {
 // Shows the vertical scroll bar of a multi-line box at all times, drawn beside
 // the text rather than over it, and never a horizontal one.
 void KeepVerticalScrollBar(wxTextCtrl& box);
+
+// While the box has no keyboard focus, its selected text is drawn exactly as
+// if it were not selected. The selection is kept: it shows again when the
+// focus comes back, and copying takes it, even where the system let another
+// control take it meanwhile, as long as the box's text stayed the same.
+void HideSelectionWithoutFocus(wxTextCtrl& box);

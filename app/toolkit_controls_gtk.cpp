@@ -1,5 +1,7 @@
-// The GTK half of the compact controls.
+// The GTK half of the compact controls and of the edit boxes' selection.
 #include <dlfcn.h>
+
+#include <memory>
 
 #include "app/toolkit_controls.h"
 
@@ -11,7 +13,78 @@ Function GtkFunction(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
 }
 
+// The theme draws an unfocused selection in muted colours. A style of the
+// box's own, above the theme's, paints the selection in the colours of the
+// text around it while the box lacks the focus: the selected text is then
+// drawn as unselected text is. The style goes on the widget that draws the
+// text (for a multi-line box the view inside its scrolled window).
+void DrawUnfocusedSelectionAsText(wxTextCtrl& box) {
+  using NewProvider = void* (*)();
+  using LoadFromData =
+      int (*)(void* provider, const char* data, long length, void** error);
+  using GetStyleContext = void* (*)(void* widget);
+  using AddProvider =
+      void (*)(void* context, void* provider, unsigned priority);
+  using Unref = void (*)(void* object);
+  constexpr unsigned kPriorityApplication = 600;
+  const auto newProvider = GtkFunction<NewProvider>("gtk_css_provider_new");
+  const auto loadFromData =
+      GtkFunction<LoadFromData>("gtk_css_provider_load_from_data");
+  const auto getStyleContext =
+      GtkFunction<GetStyleContext>("gtk_widget_get_style_context");
+  const auto addProvider =
+      GtkFunction<AddProvider>("gtk_style_context_add_provider");
+  const auto unref = GtkFunction<Unref>("g_object_unref");
+  if (newProvider == nullptr || loadFromData == nullptr ||
+      getStyleContext == nullptr || addProvider == nullptr ||
+      unref == nullptr || box.GetConnectWidget() == nullptr) {
+    return;
+  }
+  void* const provider = newProvider();
+  if (provider == nullptr) return;
+  if (loadFromData(provider,
+                   "selection:not(:focus) { background-color: inherit;"
+                   " background-image: none; color: inherit; }",
+                   -1, nullptr)) {
+    addProvider(getStyleContext(box.GetConnectWidget()), provider,
+                kPriorityApplication);
+  }
+  unref(provider);
+}
+
+// X has one selection for the whole screen: a box drops its own when another
+// control, here or in another program, selects text. A box gives back the
+// selection it had when it lost the focus, if nothing else changed it since.
+void RestoreSelectionOnFocus(wxTextCtrl& box) {
+  struct Kept {
+    long from = 0;
+    long to = 0;
+    wxString text;
+  };
+  const auto kept = std::make_shared<Kept>();
+  box.Bind(wxEVT_KILL_FOCUS, [&box, kept](wxFocusEvent& event) {
+    event.Skip();
+    box.GetSelection(&kept->from, &kept->to);
+    kept->text = kept->from != kept->to ? box.GetValue() : wxString();
+  });
+  box.Bind(wxEVT_SET_FOCUS, [&box, kept](wxFocusEvent& event) {
+    event.Skip();
+    long from = 0;
+    long to = 0;
+    box.GetSelection(&from, &to);
+    if (from == to && kept->from != kept->to && box.GetValue() == kept->text) {
+      box.SetSelection(kept->from, kept->to);
+    }
+    *kept = Kept();
+  });
+}
+
 }  // namespace
+
+void HideSelectionWithoutFocus(wxTextCtrl& box) {
+  DrawUnfocusedSelectionAsText(box);
+  RestoreSelectionOnFocus(box);
+}
 
 void DropThemePadding(wxWindow& control) {
   // What wxWindow::GTKApplyCssStyle does, which only the control itself may

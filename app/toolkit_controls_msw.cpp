@@ -1,4 +1,4 @@
-// The Windows half of the compact controls.
+// The Windows half of the compact controls and of the edit boxes' selection.
 #include <windows.h>
 
 #include "app/toolkit_controls.h"
@@ -22,4 +22,9 @@ void KeepVerticalScrollBar(wxTextCtrl&) {
   // Nothing to do: the box's wxALWAYS_SHOW_SB keeps the bar (a disabled one
   // while the text fits), and a multi-line edit control without wxHSCROLL
   // wraps its lines and has no horizontal bar.
+}
+
+void HideSelectionWithoutFocus(wxTextCtrl&) {
+  // Nothing to do: an edit control hides its selection while it lacks the
+  // focus (unless made with wxTE_NOHIDESEL) and keeps it meanwhile.
 }

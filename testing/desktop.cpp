@@ -13,6 +13,7 @@
 
 // After the standard headers: Xlib defines macros such as None and Bool.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace desktop {
 
@@ -89,6 +90,29 @@ Geometry ScreenGeometry() {
   std::sscanf(Shell("xdotool getdisplaygeometry").c_str(), "%d %d", &g.width,
               &g.height);
   return g;
+}
+
+std::vector<unsigned long> ScreenPixels(int x, int y, int width, int height) {
+  std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr),
+                                                      &XCloseDisplay);
+  if (!display || width <= 0 || height <= 0) return {};
+  // XDestroyImage is a macro: it has no address to hand to unique_ptr.
+  struct ImageFree {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+  };
+  const std::unique_ptr<XImage, ImageFree> image(
+      XGetImage(display.get(), DefaultRootWindow(display.get()), x, y,
+                static_cast<unsigned>(width), static_cast<unsigned>(height),
+                AllPlanes, ZPixmap));
+  if (!image) return {};
+  std::vector<unsigned long> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      pixels.push_back(XGetPixel(image.get(), column, row));
+    }
+  }
+  return pixels;
 }
 
 void ClickAt(int x, int y) {

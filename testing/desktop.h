@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -28,6 +29,10 @@ Geometry WindowGeometry(const std::string& window);
 
 // Screen width and height.
 Geometry ScreenGeometry();
+
+// The pixels of a rectangle of the screen as the X server holds them, row by
+// row; empty when they cannot be read.
+std::vector<unsigned long> ScreenPixels(int x, int y, int width, int height);
 
 // Clicks at (x, y) of the screen.
 void ClickAt(int x, int y);
