@@ -29,6 +29,16 @@ class FinderProgram : public testing::Test {
     ASSERT_GT(pid_, 0);
   }
   void TearDown() override { desktop::StopProgram(pid_); }
+
+  // Closes the message box that ends an export; false when none came.
+  bool DismissMessage(const std::string& window) {
+    const std::string box = desktop::FindOtherWindow(pid_, window, "信息：");
+    if (box.empty()) return false;
+    desktop::Focus(box);
+    desktop::Key("Return");
+    return true;
+  }
+
   pid_t pid_ = -1;
   ScratchDirectory scratch_{"finder-blackbox"};
 };
@@ -58,16 +68,44 @@ TEST_F(FinderProgram, ExportsWhatWasTypedThroughTheSaveDialog) {
   ASSERT_TRUE(desktop::SaveAs(pid_, window, "另存为", chosen.string()))
       << "the save dialog did not appear";
 
-  const std::string box = desktop::FindOtherWindow(pid_, window, "信息：");
-  ASSERT_FALSE(box.empty()) << "no message box after the export";
-  desktop::Focus(box);
-  desktop::Key("Return");
+  ASSERT_TRUE(DismissMessage(window)) << "no message box after the export";
 
   EXPECT_EQ(ReadFile(scratch_.path() / "out.txt"), "abc\r\nabd");
 
   ASSERT_TRUE(desktop::SendDeleteWindow(window));
   EXPECT_EQ(desktop::WaitForExit(pid_), 0);
   pid_ = -1;
+}
+
+// A later dialog offers the path confirmed last exactly as it was, even in a
+// folder whose name holds ".txt": confirming it writes that file again,
+// after the dialog asked before replacing it.
+TEST_F(FinderProgram, LaterSaveDialogOffersTheConfirmedPath) {
+  const std::string window = desktop::FindWindowOf(pid_);
+  ASSERT_FALSE(window.empty()) << "the window did not appear";
+  const desktop::Geometry g = desktop::WindowGeometry(window);
+  const fs::path folder = scratch_.path() / "my.txt.files";
+  fs::create_directory(folder);
+
+  desktop::Focus(window);
+  desktop::ClickAt(g.x + 160, g.y + 236);  // the result box
+  desktop::Type("first");
+  desktop::ClickAt(g.x + 332, g.y + 224);  // 导出结果
+  ASSERT_TRUE(
+      desktop::SaveAs(pid_, window, "另存为", (folder / "list").string()));
+  ASSERT_TRUE(DismissMessage(window));
+  EXPECT_EQ(ReadFile(folder / "list"), "first");
+
+  desktop::ClickAt(g.x + 160, g.y + 236);
+  desktop::Key("ctrl+a");
+  desktop::Type("second");
+  desktop::ClickAt(g.x + 332, g.y + 224);
+  bool asked = false;
+  ASSERT_TRUE(desktop::SaveOfferedName(pid_, window, "另存为", asked));
+  EXPECT_TRUE(asked) << "the dialog offered a name that does not exist yet";
+  ASSERT_TRUE(DismissMessage(window));
+  EXPECT_EQ(ReadFile(folder / "list"), "second");
+  EXPECT_FALSE(fs::exists(folder / "list.txt"));
 }
 
 }  // namespace

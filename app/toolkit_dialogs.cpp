@@ -61,12 +61,15 @@ bool ShowFileDialog(FileDialog& dialog) {
     if (!previous.GetPath().empty()) directory = previous.GetPath();
   }
   const wxString wildcard = WildcardFromFilter(dialog.filter);
-  wxFileDialog box(nullptr, DialogCaption(dialog), directory, name, wildcard,
-                   FileDialogStyle(dialog));
+  // The name is put in the field last and on its own: a name handed to the
+  // constructor is fitted to the filter first ("list" becomes "list.txt").
+  wxFileDialog box(nullptr, DialogCaption(dialog), directory, wxEmptyString,
+                   wildcard, FileDialogStyle(dialog));
   const int entries = FilterEntryCount(wildcard);
   if (entries > 0) {
     box.SetFilterIndex(std::clamp(dialog.initialFilter, 0, entries - 1));
   }
+  if (!name.empty()) box.SetFilename(name);
   if (box.ShowModal() != wxID_OK) return false;
 
   // The GTK dialog knows its path only once it has been shown; a dialog

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -199,13 +200,51 @@ bool SaveAs(pid_t pid, const std::string& mainWindow,
   return false;
 }
 
-bool WindowShown(pid_t pid, const std::string& window) {
-  std::istringstream lines(Shell("xdotool search --onlyvisible --pid " +
-                                 std::to_string(pid) + " 2>/dev/null"));
-  for (std::string id; std::getline(lines, id);) {
-    if (id == window) return true;
+bool SaveOfferedName(pid_t pid, const std::string& mainWindow,
+                     const std::string& dialogTitle, bool& asked) {
+  asked = false;
+  const std::string dialog = FindOtherWindow(pid, mainWindow, dialogTitle);
+  if (dialog.empty()) return false;
+  // As in SaveAs, a key pressed while the dialog settles may be lost: press
+  // it again while the dialog stays open and asks nothing.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Focus(dialog);
+    std::this_thread::sleep_for(500ms * (attempt + 1));
+    Key("Return");
+    for (int i = 0; i < 30; ++i) {
+      const std::vector<std::string> shown = ShownWindows(pid);
+      const bool open =
+          std::find(shown.begin(), shown.end(), dialog) != shown.end();
+      if (!open) return true;
+      for (const std::string& window : shown) {
+        if (window == dialog || window == mainWindow) continue;
+        // The question before replacing, over the open dialog: its default
+        // answer replaces.
+        asked = true;
+        Focus(window);
+        Key("Return");
+        for (int j = 0; j < 50 && WindowShown(pid, dialog); ++j) {
+          std::this_thread::sleep_for(100ms);
+        }
+        return !WindowShown(pid, dialog);
+      }
+      std::this_thread::sleep_for(100ms);
+    }
   }
   return false;
+}
+
+std::vector<std::string> ShownWindows(pid_t pid) {
+  std::istringstream lines(Shell("xdotool search --onlyvisible --pid " +
+                                 std::to_string(pid) + " 2>/dev/null"));
+  std::vector<std::string> windows;
+  for (std::string id; std::getline(lines, id);) windows.push_back(id);
+  return windows;
+}
+
+bool WindowShown(pid_t pid, const std::string& window) {
+  const std::vector<std::string> shown = ShownWindows(pid);
+  return std::find(shown.begin(), shown.end(), window) != shown.end();
 }
 
 }  // namespace desktop

@@ -55,10 +55,19 @@ void StopProgram(pid_t pid);
 
 // Whether `window` of `pid` is shown.
 bool WindowShown(pid_t pid, const std::string& window);
+// The shown windows of `pid`.
+std::vector<std::string> ShownWindows(pid_t pid);
 
 // Fills a GTK save dialog of `pid` titled `dialogTitle` with `path` and
 // confirms it; false when the dialog did not appear or did not close.
 bool SaveAs(pid_t pid, const std::string& mainWindow,
             const std::string& dialogTitle, const std::string& path);
+
+// Confirms the name that a GTK save dialog of `pid` titled `dialogTitle`
+// offers (Return) and, when the dialog asks before replacing the file,
+// replaces it; `asked` tells whether it asked. False when the dialog did not
+// appear or did not close.
+bool SaveOfferedName(pid_t pid, const std::string& mainWindow,
+                     const std::string& dialogTitle, bool& asked);
 
 }  // namespace desktop
