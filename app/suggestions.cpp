@@ -27,7 +27,7 @@ void ShowSuggestions(MainWindow& window, const Text& reply) {
     SetControlText(*box, Text(kNoData));
     return;
   }
-  // No events are dispatched from here on, so the box may stay frozen.
-  const BoxUpdateLock lock(*box);
-  for (const Text& term : terms) AppendText(*box, ConcatText(term, "\r\n"));
+  // No events are dispatched from here on, so the box may stay locked.
+  BoxUpdateLock lock(*box);
+  for (const Text& term : terms) AppendText(lock, ConcatText(term, "\r\n"));
 }

@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "app/toolkit.h"
+#include "testing/desktop.h"
 #include "testing/scratch.h"
 #include "testing/wx_expect.h"
 #include "testing/wx_test.h"
@@ -155,6 +156,27 @@ TEST_F(SuggestionsTest, SearchClickedDuringExtractionListsItsTermsFirst) {
     ShowSuggestions(*window_, Reply(inner));
   });
   PostClick(window_->按钮1);
+  ShowSuggestions(*window_, Reply(outer));
+  EXPECT_EQ(searches, 1);
+  EXPECT_TRUE(SameText(Box(), Lines(inner) + Lines(outer)));
+}
+
+// A click of the mouse, which comes through the X server rather than from the
+// program's own queue, is handled during a long listing as well.
+TEST_F(SuggestionsTest, MouseClickDuringALongListingIsHandledDuringIt) {
+  const TextList outer = Terms("outer", 20000);
+  const TextList inner = Terms("inner", 3);
+  int searches = 0;
+  window_->按钮1->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+    ++searches;
+    ShowSuggestions(*window_, Reply(inner));
+  });
+  for (int i = 0; i < 20; ++i) {  // until the window is mapped and drawn
+    ProcessEvents();
+    wxMilliSleep(10);
+  }
+  const wxRect button = window_->按钮1->GetScreenRect();
+  desktop::ClickAt(button.x + button.width / 2, button.y + button.height / 2);
   ShowSuggestions(*window_, Reply(outer));
   EXPECT_EQ(searches, 1);
   EXPECT_TRUE(SameText(Box(), Lines(inner) + Lines(outer)));

@@ -6,6 +6,7 @@
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <memory>
 
 #include "text/codepage.h"
@@ -37,6 +38,24 @@ Text CrLfToLf(const Text& text) {
     out += text[i];
   }
   return out;
+}
+
+// Looking into the window system's queue costs a round through the whole
+// toolkit (several microseconds) even when it is empty, and a long listing
+// asks tens of thousands of times. Events that the program queued itself are
+// seen at once, at no cost; the window system's queue is looked into at most
+// once per kLookInterval. An event from the window system thus waits at most
+// that long more, as if it had arrived that much later: a click during a
+// long listing is still handled during it.
+constexpr std::chrono::microseconds kLookInterval{1000};
+std::chrono::steady_clock::time_point lastLook{};
+
+bool EventsMayWait() {
+  if (wxTheApp != nullptr && wxTheApp->HasPendingEvents()) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastLook < kLookInterval) return false;
+  lastLook = now;
+  return true;
 }
 
 }  // namespace
@@ -80,6 +99,7 @@ void ProcessEvents() {
       app != nullptr && app->QuitRequested()) {
     return;
   }
+  if (!EventsMayWait()) return;
   // YieldFor, which dispatches at every depth: Yield(true) does nothing when
   // entered again from a handler that an outer call dispatched, and wx
   // documents Yield(false) there as an error.

@@ -24,9 +24,12 @@ void SetControlText(wxWindow& control, const Text& text);
 // selection were; the caret ends after it. The box's undo does not record it.
 void AppendText(wxTextCtrl& box, const Text& text);
 
-// Dispatches the events that are waiting, then returns. Returns at once when
-// the program has been asked to quit, leaving that request in force. Safe to
-// call again from a handler that it dispatched.
+// Dispatches the events that are waiting, then returns. Events that the
+// program queued itself are always seen; the window system's queue is looked
+// into at most once a millisecond, so calls in quick succession cost next to
+// nothing. Returns at once when the program has been asked to quit, leaving
+// that request in force. Safe to call again from a handler that it
+// dispatched.
 void ProcessEvents();
 
 // The directory of the running executable, without a trailing separator;

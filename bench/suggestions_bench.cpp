@@ -1,7 +1,8 @@
 // Time from the call of ShowSuggestions to its return, listing 20,000 terms in
 // the result box of the real, shown window. Needs an X display (DISPLAY, e.g.
 // Xvfb). With the event hook installed, as the program does at start-up, the
-// extraction dispatches window events three times per term.
+// extraction dispatches window events three times per term; the counter
+// "dispatches" tells how many times it asked in one listing.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -19,6 +20,13 @@
 namespace {
 
 MainWindow* window = nullptr;
+
+// The dispatches that the extraction asks for, counted on their way.
+long dispatches = 0;
+void CountedProcessEvents() {
+  ++dispatches;
+  ProcessEvents();
+}
 
 // ["term","score"] arrays as the service sends them; terms of six two-byte
 // GBK characters and a number.
@@ -40,13 +48,16 @@ void BM_ShowSuggestions(benchmark::State& state) {
   const int terms = static_cast<int>(state.range(0));
   const bool dispatch = state.range(1) != 0;
   const Text reply = Reply(terms);
-  SetProcessEventsHook(dispatch ? &ProcessEvents : nullptr);
+  SetProcessEventsHook(dispatch ? &CountedProcessEvents : nullptr);
+  dispatches = 0;
   for (auto _ : state) {
     // The box still holds the previous call's terms, as on a second search.
     ShowSuggestions(*window, reply);
   }
   SetProcessEventsHook(nullptr);
   state.counters["terms"] = terms;
+  state.counters["dispatches"] = benchmark::Counter(
+      static_cast<double>(dispatches), benchmark::Counter::kAvgIterations);
   if (GetControlText(*window->编辑框2).size() < reply.size() / 2) {
     state.SkipWithError("the terms were not listed");
   }
