@@ -41,7 +41,10 @@ bool MainWindow::Create() {
           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX)) {
     return false;
   }
-  SetIcons(ProgramIcons());
+  // The icon is drawn from its SVG once the window is up: drawing it at
+  // every size takes a few milliseconds that showing the window need not
+  // wait for.
+  CallAfter([this] { SetIcons(ProgramIcons()); });
 
   // The panel fills the client area: it gives the dialog background colour
   // and moves the focus with Tab. Creation order is the tab order.

@@ -18,7 +18,8 @@ class MainWindow : public wxFrame {
  public:
   MainWindow() = default;
   // Builds the frame and its controls, centred on the primary screen but not
-  // shown, and binds the export button. False when the toolkit could not.
+  // shown, and binds the export button; the icon follows once events are
+  // dispatched. False when the toolkit could not.
   [[nodiscard]] bool Create();
 
   wxStaticText* 标签1 = nullptr;  // "关键词："

@@ -78,6 +78,7 @@ TEST_F(MainWindowTest, WindowIsFixedUntitledAndCentred) {
   EXPECT_TRUE(style & wxMINIMIZE_BOX);
   EXPECT_TRUE(style & wxCLOSE_BOX);
   EXPECT_TRUE(style & wxSYSTEM_MENU);
+  ProcessEvents();  // the icon is drawn once the window is up
   EXPECT_TRUE(window.GetIcons().IsOk()) << "the program's own icon";
 }
 
