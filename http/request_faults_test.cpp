@@ -1,10 +1,6 @@
 // Faults of the exchange, each against a real server on 127.0.0.1: what
 // HttpRequest hands back, and how long it took to give up.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,29 +50,17 @@ void ExpectFailedExchange(const Outcome& out) {
   EXPECT_TRUE(out.headers.starts_with("Accept: */*\r\nReferer: "));
 }
 
-// A loopback port on which nothing listens.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 class RequestFaults : public testing::Test {
  protected:
   ScopedRequestObjectFactory trustTestAuthority_;
 };
 
 TEST_F(RequestFaults, ConnectionRefused) {
-  const Outcome out =
-      Exchange("https://127.0.0.1:" + std::to_string(ClosedPort()) + "/", 1);
+  const RefusingPort port;
+  ASSERT_NE(port.Port(), 0);
+  const Outcome out = Exchange(port.Url(), kLongTimeoutSeconds);
   ExpectFailedExchange(out);
-  EXPECT_LT(out.seconds, 1.0);
+  EXPECT_LT(out.seconds, kLongTimeoutSeconds / 2.0) << "refused at once";
 }
 
 TEST_F(RequestFaults, InvalidUrl) {
@@ -96,7 +80,7 @@ TEST_F(RequestFaults, ServerThatNeverAnswersEndsWithinTheTimeout) {
     const Outcome out = Exchange(url, 1);
     ExpectFailedExchange(out);
     EXPECT_GE(out.seconds, 0.9);
-    EXPECT_LT(out.seconds, 2.0);
+    EXPECT_LT(out.seconds, 1.0 + kLoadMarginSeconds);
   }
   EXPECT_EQ(mute.Requests().size(), 1u);
 }
@@ -112,7 +96,7 @@ TEST_F(RequestFaults, StallMidBodyEndsWithinTheTimeout) {
   const Outcome out = Exchange(server.Url("/"), 1);
   ExpectFailedExchange(out);
   EXPECT_GE(out.seconds, 0.9);
-  EXPECT_LT(out.seconds, 2.0);
+  EXPECT_LT(out.seconds, 1.0 + kLoadMarginSeconds);
 }
 
 TEST_F(RequestFaults, SlowButSteadyBodyIsNotCut) {
@@ -141,9 +125,9 @@ TEST_F(RequestFaults, ResetMidBody) {
         connection.Reset();
       },
       Https());
-  const Outcome out = Exchange(server.Url("/"), 1);
+  const Outcome out = Exchange(server.Url("/"), kLongTimeoutSeconds);
   ExpectFailedExchange(out);
-  EXPECT_LT(out.seconds, 1.0);
+  EXPECT_LT(out.seconds, kLongTimeoutSeconds / 2.0) << "failed at the reset";
 }
 
 TEST_F(RequestFaults, CertificateThatCannotBeTrusted) {

@@ -124,7 +124,8 @@ TEST(RequestObject, FailedExchangeClearsThePreviousResponse) {
   object->Open("GET", server.Url("/"));
   object->Send();
   ASSERT_EQ(object->Status(), 200);
-  object->Open("GET", "https://127.0.0.1:1/");
+  const RefusingPort refusing;
+  object->Open("GET", refusing.Url());
   object->Send();
   EXPECT_EQ(object->Status(), 0);
   EXPECT_EQ(object->GetAllResponseHeaders(), "");
@@ -146,7 +147,7 @@ TEST(RequestObject, SendStallEndsWithinTheSendTimeout) {
   EXPECT_NE(object->LastError().find("sent"), Text::npos)
       << object->LastError();
   EXPECT_GE(seconds, 0.9);
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(seconds, 1.0 + kLoadMarginSeconds);
 }
 
 }  // namespace

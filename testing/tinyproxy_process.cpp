@@ -27,19 +27,26 @@ sockaddr_in Loopback(int port) {
   return address;
 }
 
-// A port that was free a moment ago; tinyproxy binds it right after.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
+// A loopback port reserved for tinyproxy: the socket is bound with
+// SO_REUSEADDR but never listens, so that tinyproxy (which binds with
+// SO_REUSEADDR too) may listen on the port while nothing else can take it.
+// A port found free and closed again could be taken before tinyproxy binds
+// it. Gives the socket, or -1, and the port.
+int ReservePort(int& port) {
+  port = 0;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
   sockaddr_in address = Loopback(0);
   socklen_t size = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
+  if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    close(fd);
+    return -1;
   }
-  close(fd);
-  return port;
+  port = ntohs(address.sin_port);
+  return fd;
 }
 
 bool Accepts(int port) {
@@ -60,8 +67,8 @@ TinyproxyProcess::TinyproxyProcess(const std::string& user,
       (std::filesystem::temp_directory_path() / "finder-proxy-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return;
   directory_ = pattern;
-  port_ = FreePort();
-  if (port_ == 0) return;
+  reservation_ = ReservePort(port_);
+  if (reservation_ < 0) return;
 
   const std::string config = (directory_ / "tinyproxy.conf").string();
   {
@@ -125,6 +132,7 @@ TinyproxyProcess::~TinyproxyProcess() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
+  if (reservation_ >= 0) close(reservation_);
   if (!directory_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);

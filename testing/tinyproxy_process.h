@@ -25,6 +25,7 @@ class TinyproxyProcess {
  private:
   std::filesystem::path directory_;
   int port_ = 0;
+  int reservation_ = -1;  // holds port_ for tinyproxy (see ReservePort)
   pid_t pid_ = -1;
   bool running_ = false;
 };
