@@ -64,6 +64,12 @@ class SearchEndToEnd : public testing::Test {
     const char* dir = std::getenv("FINDER_E2E_DIR");
     const char* program = std::getenv("FINDER_EXECUTABLE");
     if (dir == nullptr || std::getenv("DISPLAY") == nullptr) {
+      // Continuous integration runs as root, where the test can run: a skip
+      // there would pass it silently.
+      if (std::getenv("CI") != nullptr && geteuid() == 0) {
+        FAIL() << "CI is set and this is root: run the test through "
+                  "testing/e2e/in_namespace.sh (ctest -R search_e2e)";
+      }
       GTEST_SKIP() << "run through testing/e2e/in_namespace.sh";
     }
     ASSERT_NE(program, nullptr);
@@ -83,21 +89,45 @@ class SearchEndToEnd : public testing::Test {
 
   // Types `keyword` and clicks 搜索. The display of the reply dispatches
   // window events, so a click that waits in the queue (an export) would run
-  // inside it, while the box is still empty: with `sent`, this waits until
-  // the service has logged the request and the reply has had time to be
-  // listed.
+  // inside it, while the box is still empty: a search with a keyword waits
+  // until the service has logged the request (with `sent`) and the reply has
+  // been listed. The result box holds a mark meanwhile, which the listing
+  // replaces; the listing has ended once the box no longer shows the mark and
+  // has settled.
   void Search(const std::string& keyword, bool sent = true) {
     const std::size_t before = ReadRequestLog(dir_ / "requests.log").size();
+    if (!keyword.empty()) {
+      Click(16 + 144, 48 + 188);  // 编辑框2
+      desktop::Key("ctrl+a");
+      desktop::Type("#");
+    }
     Click(66 + 115, 8 + 12);  // 编辑框1
     desktop::Key("ctrl+a BackSpace");
     if (!keyword.empty()) desktop::Type(keyword);
+    const std::vector<unsigned long> marked = ResultBox();
     Click(304 + 32, 8 + 12);  // 搜索
-    if (!sent) return;
-    for (int i = 0; i < 200; ++i) {
+    if (keyword.empty()) return;
+    for (int i = 0; sent && i < 200; ++i) {
       if (ReadRequestLog(dir_ / "requests.log").size() > before) break;
       std::this_thread::sleep_for(100ms);
     }
-    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 100 && ResultBox() == marked; ++i) {
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+
+  // The pixels inside the result box once they have stopped changing: two
+  // looks a little apart agree.
+  std::vector<unsigned long> ResultBox() {
+    std::vector<unsigned long> last;
+    for (int look = 0; look < 40; ++look) {
+      std::vector<unsigned long> now =
+          desktop::ScreenPixels(origin_.x + 18, origin_.y + 50, 260, 372);
+      if (look > 0 && now == last) break;
+      last = std::move(now);
+      std::this_thread::sleep_for(50ms);
+    }
+    return last;
   }
 
   // The window of a message box, waited for up to `seconds`.
@@ -105,8 +135,6 @@ class SearchEndToEnd : public testing::Test {
     return desktop::FindOtherWindow(pid_, window_, kMessageTitle, seconds);
   }
 
-  // Exports the result box through the save dialog and returns the bytes
-  // written. The click waits in the queue while a search still runs.
   // Exports the result box through the save dialog and returns the bytes
   // written.
   std::string ExportedResult() {
@@ -127,19 +155,27 @@ class SearchEndToEnd : public testing::Test {
     return all;
   }
 
+  // Stops nginx and waits, up to 20 s, until it has gone.
   void StopServer() {
-    const std::string pid = ReadFile(dir_ / "nginx.pid");
+    const fs::path pidFile = dir_ / "nginx.pid";
+    const std::string pid = ReadFile(pidFile);
     ASSERT_FALSE(pid.empty());
-    desktop::Shell("kill " + std::to_string(std::stoi(pid)) + "; while [ -e " +
-                   (dir_ / "nginx.pid").string() + " ]; do sleep 0.1; done");
+    desktop::Shell("kill " + std::to_string(std::stoi(pid)));
+    for (int i = 0; i < 200 && fs::exists(pidFile); ++i) {
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(fs::exists(pidFile)) << "nginx did not stop";
   }
 
+  // Starts nginx again and waits, up to 20 s, until it has written its pid.
   void StartServer() {
     const fs::path pidFile = dir_ / "nginx.pid";
     desktop::Shell("nginx -c " + (dir_ / "nginx.conf").string() + " -e " +
-                   (dir_ / "nginx-error.log").string() +
-                   " >/dev/null 2>&1 & while [ ! -s " + pidFile.string() +
-                   " ]; do sleep 0.1; done");
+                   (dir_ / "nginx-error.log").string() + " >/dev/null 2>&1 &");
+    for (int i = 0; i < 200 && ReadFile(pidFile).empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(ReadFile(pidFile).empty()) << "nginx did not start";
   }
 
   fs::path dir_;

@@ -80,6 +80,12 @@ int AllTextsBetween(std::string_view source, std::string_view left,
     } else {
       pos = c;
     }
+    // Three dispatches per pass, the count this routine has always made:
+    // what the handlers of one dispatch set off (a repaint, an event that
+    // they queue, a click that a press and a release make) gets its turn
+    // before the next piece is cut, so the window answers during a long
+    // extraction as it does between commands. A dispatch that finds nothing
+    // waiting costs the window next to nothing, so the count stays.
     ProcessEvents();
     ProcessEvents();
     ProcessEvents();

@@ -5,19 +5,27 @@
 # system's trust store, serves the fixture replies of replies/ over HTTPS on
 # 127.0.0.1:443 with nginx, and starts an X server. COMMAND finds the request
 # log and nginx's pid file in $FINDER_E2E_DIR. Exits 77 (skipped) when it
-# cannot make the namespaces.
+# cannot make the namespaces, except under continuous integration (CI set)
+# as root, where a skipped test would pass unseen: that is a failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 host=suggest.taobao.com
 
+skip() {
+  if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ]; then
+    echo "FAILED: $1 (CI is set and this is root: the test must run)"
+    exit 1
+  fi
+  echo "SKIPPED: $1"
+  exit 77
+}
+
 if [ "${FINDER_E2E_INSIDE:-}" != 1 ]; then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIPPED: the end-to-end test needs root to make its namespaces"
-    exit 77
+    skip "the end-to-end test needs root to make its namespaces"
   fi
   if ! unshare --mount --net --propagation private true 2>/dev/null; then
-    echo "SKIPPED: this machine does not allow new mount and network namespaces"
-    exit 77
+    skip "this machine does not allow new mount and network namespaces"
   fi
   FINDER_E2E_INSIDE=1 exec unshare --mount --net --propagation private \
     "$0" "$@"
@@ -64,6 +72,7 @@ for _ in $(seq 100); do
   [ -s "$dir/display" ] && break
   sleep 0.1
 done
+[ -s "$dir/display" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$dir/display")"
 export FINDER_E2E_DIR=$dir
 "$@"
