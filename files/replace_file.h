@@ -8,7 +8,8 @@
 // has one link, belongs to the user and carries nothing that a new file would
 // lose. Any other file is written in place, so that its links, owner,
 // permissions and attributes stay; its old bytes are kept meanwhile and put
-// back when the write fails.
+// back when the write fails (only a crash of the machine or the process
+// during that write can leave such a file half-written).
 #pragma once
 
 #include <filesystem>
