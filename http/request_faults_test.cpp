@@ -57,8 +57,7 @@ class RequestFaults : public testing::Test {
 
 TEST_F(RequestFaults, ConnectionRefused) {
   const RefusingPort port;
-  ASSERT_NE(port.Port(), 0);
-  const Outcome out = Exchange(port.Url(), kLongTimeoutSeconds);
+  const Outcome out = Exchange(RefusingUrl(port), kLongTimeoutSeconds);
   ExpectFailedExchange(out);
   EXPECT_LT(out.seconds, kLongTimeoutSeconds / 2.0) << "refused at once";
 }

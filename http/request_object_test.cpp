@@ -125,7 +125,7 @@ TEST(RequestObject, FailedExchangeClearsThePreviousResponse) {
   object->Send();
   ASSERT_EQ(object->Status(), 200);
   const RefusingPort refusing;
-  object->Open("GET", refusing.Url());
+  object->Open("GET", RefusingUrl(refusing));
   object->Send();
   EXPECT_EQ(object->Status(), 0);
   EXPECT_EQ(object->GetAllResponseHeaders(), "");

@@ -1,13 +1,8 @@
 // Helpers for the tests of HttpRequest and the request object: request
 // objects that trust the tests' certificate authority, a handler that
-// answers every request, a port that refuses connections, and a clock with
-// the room that timing bounds leave for a loaded machine.
+// answers every request, the address of a port that refuses connections,
+// and a clock with the room that timing bounds leave for a loaded machine.
 #pragma once
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -16,6 +11,7 @@
 #include "http/request.h"
 #include "http/request_object.h"
 #include "testing/https_server.h"
+#include "testing/refusing_port.h"
 #include "testing/test_certificates.h"
 
 // A request object that trusts the test CA; null when none can be made.
@@ -55,39 +51,10 @@ inline ServerOptions Https() {
   return {.tls = &SharedTestCertificates().loopback};
 }
 
-// A loopback port that refuses connections, held for the life of the object:
-// its socket is bound but never listens, so a connection to it is refused,
-// and no other program can take the port meanwhile, as it could take a port
-// that was found free and closed again before the test used it.
-class RefusingPort {
- public:
-  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd_ >= 0 &&
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port_ = ntohs(address.sin_port);
-    }
-  }
-  ~RefusingPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-
-  // 0 when no port could be had.
-  [[nodiscard]] int Port() const { return port_; }
-  [[nodiscard]] std::string Url() const {
-    return "https://127.0.0.1:" + std::to_string(port_) + "/";
-  }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
+// "https://127.0.0.1:port/" for a port of testing/refusing_port.h.
+inline std::string RefusingUrl(const RefusingPort& port) {
+  return "https://127.0.0.1:" + std::to_string(port.Port()) + "/";
+}
 
 // How much longer than its timeout an exchange may take in a test. On a
 // loaded two-core machine, under the sanitizers and with tests running in
