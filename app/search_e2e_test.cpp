@@ -103,7 +103,7 @@ class SearchEndToEnd : public testing::Test {
     }
     Click(66 + 115, 8 + 12);  // 编辑框1
     desktop::Key("ctrl+a BackSpace");
-    if (!keyword.empty()) desktop::Type(keyword);
+    if (!keyword.empty()) TypeKeyword(keyword);
     const std::vector<unsigned long> marked = ResultBox();
     Click(304 + 32, 8 + 12);  // 搜索
     if (keyword.empty()) return;
@@ -113,6 +113,30 @@ class SearchEndToEnd : public testing::Test {
     }
     for (int i = 0; i < 100 && ResultBox() == marked; ++i) {
       std::this_thread::sleep_for(100ms);
+    }
+  }
+
+  // Types `keyword` into the emptied keyword box. On a busy machine the X
+  // server may lose what xdotool types through a key that it borrows for a
+  // character of no key (中): while the box still shows nothing more than a
+  // caret, the keyword is typed again.
+  void TypeKeyword(const std::string& keyword) {
+    constexpr long kCaretPixels = 40;
+    const auto inside = [this] {
+      return desktop::ScreenPixels(origin_.x + 68, origin_.y + 10, 226, 20);
+    };
+    const std::vector<unsigned long> empty = inside();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      desktop::Type(keyword);
+      for (int i = 0; i < 20; ++i) {
+        const std::vector<unsigned long> now = inside();
+        long differing = 0;
+        for (std::size_t p = 0; p < now.size() && p < empty.size(); ++p) {
+          differing += now[p] != empty[p] ? 1 : 0;
+        }
+        if (differing > kCaretPixels) return;
+        std::this_thread::sleep_for(100ms);
+      }
     }
   }
 
