@@ -40,6 +40,21 @@ bool HasSqliteHeader(const std::filesystem::path& path) {
          std::memcmp(header, kSqliteHeader, sizeof header) == 0;
 }
 
+// Switching the journal takes the file for a moment without waiting for a
+// busy handler: while another run does the same, it is tried again, up to
+// the busy timeout.
+bool ExecuteWhenFree(sqlite3* db, const char* sql) {
+  for (int waitedMs = 0;; waitedMs += 10) {
+    if (Execute(db, sql)) return true;
+    const int code = sqlite3_errcode(db);
+    if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
+        waitedMs >= kBusyTimeoutMs) {
+      return false;
+    }
+    sqlite3_sleep(10);
+  }
+}
+
 int PragmaInt(sqlite3* db, const char* pragma) {
   Statement statement(db, std::string("PRAGMA ") + pragma);
   return statement.Step() ? static_cast<int>(statement.Int(0)) : -1;
@@ -101,11 +116,18 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
                        (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened)));
   }
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-  // Only reads until the file is known to be a history of a version we know.
+  // Only reads until the file is known to be a history of a version we know,
+  // in one read transaction: another run may be creating the history, and
+  // the three values must come from the same moment.
+  const bool reading = Execute(db.get(), "BEGIN");
   const int applicationId = PragmaInt(db.get(), "application_id");
   const int version = PragmaInt(db.get(), "user_version");
+  // A database without tables is as good as new: another run may be
+  // creating the history in it right now.
+  const bool empty = PragmaInt(db.get(), "schema_version") == 0;
+  const int code = sqlite3_errcode(db.get());
+  if (reading) (void)Execute(db.get(), "COMMIT");
   if (applicationId < 0 || version < 0) {
-    const int code = sqlite3_errcode(db.get());
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
       return Problem(HistoryProblem::kInUse,
                      Utf8Name(path) + " is in use by another run");
@@ -113,9 +135,6 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
     return Problem(HistoryProblem::kNotHistory,
                    Utf8Name(path) + " is not a finder-cli history");
   }
-  // A database without tables is as good as new: another run may be
-  // creating the history in it right now.
-  const bool empty = PragmaInt(db.get(), "schema_version") == 0;
   if (!isNew && !empty && applicationId != kHistoryApplicationId) {
     return Problem(HistoryProblem::kNotHistory,
                    Utf8Name(path) +
@@ -132,7 +151,7 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
   // WAL: a commit survives the process being killed; NORMAL syncs at
   // checkpoints only, so a power cut may lose the last commits but never
   // corrupts the file.
-  if (!Execute(db.get(), "PRAGMA journal_mode = WAL") ||
+  if (!ExecuteWhenFree(db.get(), "PRAGMA journal_mode = WAL") ||
       !Execute(db.get(), "PRAGMA synchronous = NORMAL")) {
     return Problem(HistoryProblem::kInUse,
                    Utf8Name(path) + " is in use by another run");

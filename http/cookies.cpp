@@ -20,8 +20,9 @@ void AppendWithSeparator(Text& text, std::string_view item,
   text.append(item).append(separator);
 }
 
-// Drops the trailing separator that the loops below leave after the last
-// item; a text that never received an item stays empty.
+// Drops the trailing separator that CollectSetCookies and MergeCookies leave
+// after the last item (they put one after every item); a text that never
+// received an item stays empty.
 Text WithoutLastSeparator(const Text& text, std::string_view separator) {
   return TextLeft(text, TextLength(text) - TextLength(separator));
 }
