@@ -10,16 +10,14 @@
 
 namespace {
 
+// std::localtime's shared result is safe here: listing runs is all this
+// process does, on one thread.
 std::string LocalTime(std::int64_t unixSeconds) {
   const std::time_t time = static_cast<std::time_t>(unixSeconds);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &time);
-#else
-  localtime_r(&time, &local);
-#endif
+  const std::tm* local = std::localtime(&time);
+  if (local == nullptr) return "?";
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local);
   return text;
 }
 
