@@ -13,12 +13,10 @@ Function GtkFunction(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
 }
 
-// The theme draws an unfocused selection in muted colours. A style of the
-// box's own, above the theme's, paints the selection in the colours of the
-// text around it while the box lacks the focus: the selected text is then
-// drawn as unselected text is. The style goes on the widget that draws the
-// text (for a multi-line box the view inside its scrolled window).
-void DrawUnfocusedSelectionAsText(wxTextCtrl& box) {
+// Adds a style provider of the application's priority, holding `css`, to a
+// GTK widget: what wxWindow::GTKApplyCssStyle does, which only the control
+// itself may call.
+void AddWidgetStyle(void* widget, const char* css) {
   using NewProvider = void* (*)();
   using LoadFromData =
       int (*)(void* provider, const char* data, long length, void** error);
@@ -37,19 +35,26 @@ void DrawUnfocusedSelectionAsText(wxTextCtrl& box) {
   const auto unref = GtkFunction<Unref>("g_object_unref");
   if (newProvider == nullptr || loadFromData == nullptr ||
       getStyleContext == nullptr || addProvider == nullptr ||
-      unref == nullptr || box.GetConnectWidget() == nullptr) {
+      unref == nullptr || widget == nullptr) {
     return;
   }
   void* const provider = newProvider();
   if (provider == nullptr) return;
-  if (loadFromData(provider,
-                   "selection:not(:focus) { background-color: inherit;"
-                   " background-image: none; color: inherit; }",
-                   -1, nullptr)) {
-    addProvider(getStyleContext(box.GetConnectWidget()), provider,
-                kPriorityApplication);
+  if (loadFromData(provider, css, -1, nullptr)) {
+    addProvider(getStyleContext(widget), provider, kPriorityApplication);
   }
   unref(provider);
+}
+
+// The theme draws an unfocused selection in muted colours. A style of the
+// box's own, above the theme's, paints the selection in the colours of the
+// text around it while the box lacks the focus: the selected text is then
+// drawn as unselected text is. The style goes on the widget that draws the
+// text (for a multi-line box the view inside its scrolled window).
+void DrawUnfocusedSelectionAsText(wxTextCtrl& box) {
+  AddWidgetStyle(box.GetConnectWidget(),
+                 "selection:not(:focus) { background-color: inherit;"
+                 " background-image: none; color: inherit; }");
 }
 
 // X has one selection for the whole screen: a box drops its own when another
@@ -87,35 +92,8 @@ void HideSelectionWithoutFocus(wxTextCtrl& box) {
 }
 
 void DropThemePadding(wxWindow& control) {
-  // What wxWindow::GTKApplyCssStyle does, which only the control itself may
-  // call: a style provider of the application's priority on the widget.
-  using NewProvider = void* (*)();
-  using LoadFromData =
-      int (*)(void* provider, const char* data, long length, void** error);
-  using GetStyleContext = void* (*)(void* widget);
-  using AddProvider =
-      void (*)(void* context, void* provider, unsigned priority);
-  using Unref = void (*)(void* object);
-  constexpr unsigned kPriorityApplication = 600;
-  const auto newProvider = GtkFunction<NewProvider>("gtk_css_provider_new");
-  const auto loadFromData =
-      GtkFunction<LoadFromData>("gtk_css_provider_load_from_data");
-  const auto getStyleContext =
-      GtkFunction<GetStyleContext>("gtk_widget_get_style_context");
-  const auto addProvider =
-      GtkFunction<AddProvider>("gtk_style_context_add_provider");
-  const auto unref = GtkFunction<Unref>("g_object_unref");
-  if (newProvider == nullptr || loadFromData == nullptr ||
-      getStyleContext == nullptr || addProvider == nullptr ||
-      unref == nullptr || control.GetHandle() == nullptr) {
-    return;
-  }
-  void* const provider = newProvider();
-  loadFromData(provider, "* { padding: 0 2px; min-width: 0; min-height: 0; }",
-               -1, nullptr);
-  addProvider(getStyleContext(control.GetHandle()), provider,
-              kPriorityApplication);
-  unref(provider);
+  AddWidgetStyle(control.GetHandle(),
+                 "* { padding: 0 2px; min-width: 0; min-height: 0; }");
 }
 
 CentredLabel::CentredLabel(wxWindow* parent, const wxString& text,
