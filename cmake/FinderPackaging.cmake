@@ -35,6 +35,9 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # libcurl is loaded at the first request, not linked, so the scan of the
+  # programs' shared libraries cannot see it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS libcurl4)
   # The window draws Chinese text: a font that has it.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wqy-microhei)
 endif()
