@@ -106,7 +106,10 @@ Opening HistoryStore::Open(const std::filesystem::path& path) {
                    Utf8Name(path) + " is not a finder-cli history");
   }
   sqlite3* raw = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | (isNew ? SQLITE_OPEN_CREATE : 0);
+  // Serialized: a run records on a thread of its own while its main thread
+  // looks up answers on the same connection.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
+                    (isNew ? SQLITE_OPEN_CREATE : 0);
   const int opened =
       sqlite3_open_v2(Utf8Name(path).c_str(), &raw, flags, nullptr);
   SqliteDb db(raw);
