@@ -1,5 +1,7 @@
 #include "cli/diff.h"
 
+#include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "cli/json_value.h"
@@ -7,51 +9,66 @@
 namespace {
 
 struct Placed {
+  std::string_view term;
   int rank;
   const std::string* number;
 };
 
-// The first place of each term in a reply, by the term's bytes.
-using Places = std::unordered_map<std::string_view, Placed>;
-
-Places PlacesOf(const LookupResult& result) {
-  Places places;
-  places.reserve(result.suggestions.size());
-  int rank = 0;
-  for (const Suggestion& s : result.suggestions) {
-    places.try_emplace(s.term, Placed{++rank, &s.number});
+// The first place of each term in a reply, by the term's bytes. A reply
+// holds a few terms and a diff compares thousands of them: a sorted vector
+// costs one allocation where a hash map costs one a term.
+class Places {
+ public:
+  explicit Places(const LookupResult& result) {
+    places_.reserve(result.suggestions.size());
+    int rank = 0;
+    for (const Suggestion& s : result.suggestions) {
+      places_.push_back({s.term, ++rank, &s.number});
+    }
+    std::sort(places_.begin(), places_.end(),
+              [](const Placed& x, const Placed& y) {
+                return x.term != y.term ? x.term < y.term : x.rank < y.rank;
+              });
   }
-  return places;
-}
+  [[nodiscard]] const Placed* Find(std::string_view term) const {
+    const auto at = std::lower_bound(
+        places_.begin(), places_.end(), term,
+        [](const Placed& p, std::string_view t) { return p.term < t; });
+    return at != places_.end() && at->term == term ? &*at : nullptr;
+  }
+
+ private:
+  std::vector<Placed> places_;
+};
 
 std::vector<TermChange> Changes(const LookupResult& a, const LookupResult& b) {
-  const Places placesA = PlacesOf(a);
-  const Places placesB = PlacesOf(b);
+  const Places placesA(a);
+  const Places placesB(b);
   std::vector<TermChange> appeared, vanished, moved, renumbered;
   int rankB = 0;
   for (const Suggestion& s : b.suggestions) {
     ++rankB;
-    if (placesB.at(s.term).rank != rankB) continue;  // a repeat
-    const auto inA = placesA.find(s.term);
-    if (inA == placesA.end()) {
+    if (placesB.Find(s.term)->rank != rankB) continue;  // a repeat
+    const Placed* was = placesA.Find(s.term);
+    if (was == nullptr) {
       appeared.push_back(
           {TermChange::kAppeared, s.term, 0, rankB, "", s.number});
       continue;
     }
-    const Placed& was = inA->second;
-    if (was.rank != rankB) {
-      moved.push_back(
-          {TermChange::kMoved, s.term, was.rank, rankB, *was.number, s.number});
+    if (was->rank != rankB) {
+      moved.push_back({TermChange::kMoved, s.term, was->rank, rankB,
+                       *was->number, s.number});
     }
-    if (*was.number != s.number) {
-      renumbered.push_back({TermChange::kRenumbered, s.term, was.rank, rankB,
-                            *was.number, s.number});
+    if (*was->number != s.number) {
+      renumbered.push_back({TermChange::kRenumbered, s.term, was->rank, rankB,
+                            *was->number, s.number});
     }
   }
   int rankA = 0;
   for (const Suggestion& s : a.suggestions) {
     ++rankA;
-    if (placesA.at(s.term).rank == rankA && !placesB.contains(s.term)) {
+    if (placesA.Find(s.term)->rank == rankA &&
+        placesB.Find(s.term) == nullptr) {
       vanished.push_back(
           {TermChange::kVanished, s.term, rankA, 0, s.number, ""});
     }
@@ -166,7 +183,8 @@ std::string JsonLines(const std::vector<QueryDiff>& diffs) {
 
 std::vector<QueryDiff> DiffLookups(const std::vector<LookupRecord>& runA,
                                    const std::vector<LookupRecord>& runB) {
-  std::unordered_map<std::string, const LookupResult*> answeredA;
+  std::unordered_map<std::string_view, const LookupResult*> answeredA;
+  answeredA.reserve(runA.size());
   for (const LookupRecord& r : runA) {
     if (IsAnswered(r.result.outcome))
       answeredA.try_emplace(r.query.text, &r.result);

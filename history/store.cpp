@@ -4,7 +4,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
 #include "history/schema.h"
 
@@ -358,39 +357,40 @@ std::vector<StoredLookup> HistoryStore::JobAnswers(std::int64_t job) {
 }
 
 std::vector<StoredLookup> HistoryStore::LookupsOfRun(std::int64_t run) {
-  std::vector<StoredLookup> lookups = Lookups("run = ? ORDER BY ordinal", run);
+  std::vector<StoredLookup> lookups =
+      Lookups("run = ? ORDER BY ordinal, id", run);
   // A run may have tens of thousands of lookups: their terms and tags come
-  // in one query each rather than two per lookup.
-  std::unordered_map<std::int64_t, std::vector<std::size_t>> byHolder;
-  for (std::size_t i = 0; i < lookups.size(); ++i) {
-    const StoredLookup& l = lookups[i];
-    byHolder[l.source != 0 ? l.source : l.id].push_back(i);
-  }
-  const char* holders =
-      " IN (SELECT COALESCE(source, id) FROM lookups WHERE run = ?)";
-  Statement terms(db_.get(), std::string("SELECT lookup, term, number FROM "
-                                         "terms WHERE lookup") +
-                                 holders + " ORDER BY lookup, rank");
+  // in one joined query each, in the lookups' own order, rather than two
+  // queries per lookup; each row then belongs to the current lookup or one
+  // after it.
+  const auto belongsTo = [&lookups](std::size_t& at, std::int64_t id) {
+    while (at < lookups.size() && lookups[at].id != id) ++at;
+    return at < lookups.size();
+  };
+  Statement terms(db_.get(),
+                  "SELECT l.id, t.term, t.number FROM lookups l "
+                  "JOIN terms t ON t.lookup = COALESCE(l.source, l.id) "
+                  "WHERE l.run = ? ORDER BY l.ordinal, l.id, t.rank");
   terms.Bind(run);
-  while (terms.Step()) {
-    for (const std::size_t i : byHolder[terms.Int(0)]) {
-      lookups[i].result.suggestions.push_back({terms.Text(1), terms.Text(2)});
-    }
+  std::size_t at = 0;
+  while (terms.Step() && belongsTo(at, terms.Int(0))) {
+    lookups[at].result.suggestions.push_back({terms.Text(1), terms.Text(2)});
   }
-  Statement tags(db_.get(), std::string("SELECT lookup, rank, grp, title, hot "
-                                        "FROM tags WHERE lookup") +
-                                holders + " ORDER BY lookup, rank, position");
+  Statement tags(db_.get(),
+                 "SELECT l.id, g.rank, g.grp, g.title, g.hot FROM lookups l "
+                 "JOIN tags g ON g.lookup = COALESCE(l.source, l.id) "
+                 "WHERE l.run = ? ORDER BY l.ordinal, l.id, g.rank, "
+                 "g.position");
   tags.Bind(run);
-  while (tags.Step()) {
-    for (const std::size_t i : byHolder[tags.Int(0)]) {
-      std::vector<Suggestion>& found = lookups[i].result.suggestions;
-      const std::int64_t rank = tags.Int(1);
-      if (rank < 1 || rank > static_cast<std::int64_t>(found.size())) continue;
-      found[static_cast<std::size_t>(rank - 1)].tags.push_back(
-          {.title = tags.Text(3),
-           .hot = tags.Int(4) != 0,
-           .group = static_cast<int>(tags.Int(2))});
-    }
+  at = 0;
+  while (tags.Step() && belongsTo(at, tags.Int(0))) {
+    std::vector<Suggestion>& found = lookups[at].result.suggestions;
+    const std::int64_t rank = tags.Int(1);
+    if (rank < 1 || rank > static_cast<std::int64_t>(found.size())) continue;
+    found[static_cast<std::size_t>(rank - 1)].tags.push_back(
+        {.title = tags.Text(3),
+         .hot = tags.Int(4) != 0,
+         .group = static_cast<int>(tags.Int(2))});
   }
   return lookups;
 }
