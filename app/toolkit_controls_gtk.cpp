@@ -100,12 +100,12 @@ CentredLabel::CentredLabel(wxWindow* parent, const wxString& text,
                            const wxPoint& position, const wxSize& size)
     : wxStaticText(parent, wxID_ANY, text, position, size,
                    wxALIGN_LEFT | wxST_NO_AUTORESIZE) {
-  // A GTK label draws its text at the top of a taller label.
-  const int spare = size.y - GetTextExtent(text).y;
-  if (spare >= 2) {
-    GTKApplyCssStyle(
-        wxString::Format("* { padding-top: %dpx; }", spare / 2).utf8_str());
-  }
+  // wxWidgets sets a label's text at its top; GTK itself can centre it.
+  // Measuring the text here instead would load the fonts for it ahead of
+  // the layout, which costs a sixth of the program's start-up.
+  using SetYAlign = void (*)(void* label, float yalign);
+  const auto setYAlign = GtkFunction<SetYAlign>("gtk_label_set_yalign");
+  if (setYAlign != nullptr) setYAlign(GetHandle(), 0.5f);
 }
 
 void KeepVerticalScrollBar(wxTextCtrl& box) {
