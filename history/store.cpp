@@ -305,6 +305,21 @@ std::vector<StoredLookup> HistoryStore::Lookups(const char* where,
   return lookups;
 }
 
+namespace {
+
+// The tag in the columns rank, grp, title, hot from `first` on, added to the
+// term of its rank; a rank that names no term is left out.
+void AddTag(const Statement& row, int first, std::vector<Suggestion>& found) {
+  const std::int64_t rank = row.Int(first);
+  if (rank < 1 || rank > static_cast<std::int64_t>(found.size())) return;
+  found[static_cast<std::size_t>(rank - 1)].tags.push_back(
+      {.title = row.Text(first + 2),
+       .hot = row.Int(first + 3) != 0,
+       .group = static_cast<int>(row.Int(first + 1))});
+}
+
+}  // namespace
+
 // Terms and tags of each lookup, from the lookup that holds them.
 void HistoryStore::LoadTerms(std::vector<StoredLookup>& lookups) {
   Statement terms(db_.get(),
@@ -319,14 +334,7 @@ void HistoryStore::LoadTerms(std::vector<StoredLookup>& lookups) {
     terms.Reset().Bind(holder);
     while (terms.Step()) found.push_back({terms.Text(0), terms.Text(1)});
     tags.Reset().Bind(holder);
-    while (tags.Step()) {
-      const std::int64_t rank = tags.Int(0);
-      if (rank < 1 || rank > static_cast<std::int64_t>(found.size())) continue;
-      found[static_cast<std::size_t>(rank - 1)].tags.push_back(
-          {.title = tags.Text(2),
-           .hot = tags.Int(3) != 0,
-           .group = static_cast<int>(tags.Int(1))});
-    }
+    while (tags.Step()) AddTag(tags, 0, found);
   }
 }
 
@@ -384,13 +392,7 @@ std::vector<StoredLookup> HistoryStore::LookupsOfRun(std::int64_t run) {
   tags.Bind(run);
   at = 0;
   while (tags.Step() && belongsTo(at, tags.Int(0))) {
-    std::vector<Suggestion>& found = lookups[at].result.suggestions;
-    const std::int64_t rank = tags.Int(1);
-    if (rank < 1 || rank > static_cast<std::int64_t>(found.size())) continue;
-    found[static_cast<std::size_t>(rank - 1)].tags.push_back(
-        {.title = tags.Text(3),
-         .hot = tags.Int(4) != 0,
-         .group = static_cast<int>(tags.Int(2))});
+    AddTag(tags, 1, lookups[at].result.suggestions);
   }
   return lookups;
 }
