@@ -1,4 +1,4 @@
-// Faults of the exchange, each against a real server on 127.0.0.1: what
+// Faults of the exchange, each against a real server on loopback: what
 // HttpRequest hands back, and how long it took to give up.
 #include <gtest/gtest.h>
 
@@ -135,8 +135,15 @@ TEST_F(RequestFaults, CertificateThatCannotBeTrusted) {
   TestServer otherName(AnswerOk, {.tls = &SharedTestCertificates().otherName});
   TestServer loopback(AnswerOk, Https());
   ExpectFailedExchange(Exchange(otherName.Url("/"), 1));
-  ExpectFailedExchange(Exchange(loopback.Url("/"), 1, RequestObject::Create()));
   EXPECT_TRUE(otherName.Requests().empty());
+  // Wine's Schannel checks no chain against the system's store (libcurl
+  // checks one itself only against a CA file it is given): there any
+  // authority passes, and the second case cannot fail.
+  if (UnderWine()) {
+    std::printf("    (under Wine: the system's store is not checked)\n");
+    return;
+  }
+  ExpectFailedExchange(Exchange(loopback.Url("/"), 1, RequestObject::Create()));
   EXPECT_TRUE(loopback.Requests().empty());
 }
 

@@ -62,12 +62,13 @@ TEST(RequestObject, SendsOnlyTheHeadersItWasGiven) {
   object->SetRequestHeader("X-Last", "");
   // A body this large would make libcurl ask for "100-continue".
   object->Send(Text(2 << 20, 'z'));
-  EXPECT_NE(object->LastError().find("empty header name"), Text::npos);
+  EXPECT_NE(object->LastError().find("empty header name"), Text::npos)
+      << object->LastError();
   EXPECT_EQ(object->Status(), 200);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const std::vector<std::string> want = {
-      "Host: 127.0.0.1:" + std::to_string(server.Port()),
+      "Host: " + server.HostAndPort(),
       "X-Split: oneInjected: yes",
       "X-Last:",
       "Content-Length: 2097152",
@@ -107,6 +108,10 @@ TEST(RequestObject, CertificateErrorsIgnoredOnlyWhenAsked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // Wine's Schannel checks no chain against the system's store (libcurl
+    // checks one itself only against a CA file it is given): there an
+    // unknown authority passes, and a case that wants it refused cannot fail.
+    if (!c.trustTestAuthority && c.wantStatus == 0 && UnderWine()) continue;
     const auto object =
         c.trustTestAuthority ? MakeObject() : RequestObject::Create();
     ASSERT_TRUE(object);

@@ -1,4 +1,4 @@
-// HttpRequest against servers on 127.0.0.1: what comes back (body,
+// HttpRequest against servers on loopback: what comes back (body,
 // status, headers, cookies), redirects, and connection reuse.
 #include <gtest/gtest.h>
 

@@ -58,7 +58,7 @@ TEST_F(HttpRequestTest, SearchRequestSendsElevenHeadersInOrder) {
   EXPECT_EQ(requests[0].requestLine,
             "GET /sug?code=utf-8&q=%E4%BD%A0&callback=jsonp1199&k=1 HTTP/1.1");
   const Lines want = {
-      "Host: 127.0.0.1:" + std::to_string(server.Port()),
+      "Host: " + server.HostAndPort(),
       "eagleeye-traceid: 7f3c2ad0b4e61987c05d2b3f9a1e4c",
       "server: Tengine/Aserver",
       "status: 200",

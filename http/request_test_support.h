@@ -13,6 +13,7 @@
 #include "testing/https_server.h"
 #include "testing/refusing_port.h"
 #include "testing/test_certificates.h"
+#include "testing/under_wine.h"
 
 // A request object that trusts the test CA; null when none can be made.
 inline std::shared_ptr<RequestObject> TrustingObject() {
@@ -51,9 +52,11 @@ inline ServerOptions Https() {
   return {.tls = &SharedTestCertificates().loopback};
 }
 
-// "https://127.0.0.1:port/" for a port of testing/refusing_port.h.
+// "https://127.0.0.1:port/" ("localhost" on Windows) for a port of
+// testing/refusing_port.h.
 inline std::string RefusingUrl(const RefusingPort& port) {
-  return "https://127.0.0.1:" + std::to_string(port.Port()) + "/";
+  return "https://" + std::string(LoopbackHost()) + ":" +
+         std::to_string(port.Port()) + "/";
 }
 
 // How much longer than its timeout an exchange may take in a test. On a

@@ -1,16 +1,10 @@
 #include "testing/https_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -88,43 +82,40 @@ std::string ReceivedRequest::Path() const {
   return requestLine.substr(first + 1, last - first - 1);
 }
 
-ServerConnection::ServerConnection(TestServer& server, int fd, void* ssl)
+ServerConnection::ServerConnection(TestServer& server, Socket fd, void* ssl)
     : server_(server), fd_(fd), ssl_(ssl) {}
 
 long ServerConnection::Read(char* buffer, int size) {
-  if (fd_ < 0) return -1;
+  if (fd_ == kNoSocket) return -1;
   if (ssl_ != nullptr) return SSL_read(AsSsl(ssl_), buffer, size);
-  return recv(fd_, buffer, static_cast<size_t>(size), 0);
+  return ReceiveBytes(fd_, buffer, size);
 }
 
 bool ServerConnection::Write(std::string_view bytes) {
-  while (!bytes.empty() && fd_ >= 0) {
+  while (!bytes.empty() && fd_ != kNoSocket) {
     const int chunk = static_cast<int>(std::min<size_t>(bytes.size(), 1 << 20));
-    const long written =
-        ssl_ != nullptr
-            ? SSL_write(AsSsl(ssl_), bytes.data(), chunk)
-            : send(fd_, bytes.data(), static_cast<size_t>(chunk), MSG_NOSIGNAL);
+    const long written = ssl_ != nullptr
+                             ? SSL_write(AsSsl(ssl_), bytes.data(), chunk)
+                             : SendBytes(fd_, bytes.data(), chunk);
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(written));
   }
-  return fd_ >= 0;
+  return fd_ != kNoSocket;
 }
 
 void ServerConnection::Reset() {
-  if (fd_ < 0) return;
-  const linger abortive{1, 0};
-  setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  if (fd_ == kNoSocket) return;
   server_.Forget(fd_);
-  close(fd_);
-  fd_ = -1;
+  ResetSocket(fd_);
+  fd_ = kNoSocket;
 }
 
 void ServerConnection::Close() {
-  if (fd_ < 0) return;
+  if (fd_ == kNoSocket) return;
   if (ssl_ != nullptr) SSL_shutdown(AsSsl(ssl_));
   server_.Forget(fd_);
-  close(fd_);
-  fd_ = -1;
+  CloseSocket(fd_);
+  fd_ = kNoSocket;
 }
 
 void ServerConnection::WaitForClientClose() {
@@ -179,21 +170,7 @@ bool ServerConnection::ReadRequest(ReceivedRequest& request) {
 
 TestServer::TestServer(RequestHandler handler, ServerOptions options)
     : handler_(std::move(handler)), options_(options) {
-  std::signal(SIGPIPE, SIG_IGN);  // a client that left must not end the test
   if (options_.tls != nullptr) sslContext_ = NewServerContext(*options_.tls);
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) Die("socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      listen(listener_, 16) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) !=
-          0) {
-    Die("bind/listen");
-  }
-  port_ = ntohs(address.sin_port);
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -201,12 +178,11 @@ TestServer::~TestServer() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (int fd : openFds_) shutdown(fd, SHUT_RDWR);
+    for (Socket fd : openFds_) ShutdownSocket(fd);
   }
   stopped_.notify_all();
-  shutdown(listener_, SHUT_RDWR);  // wakes accept()
+  InterruptAccept(listener_);
   acceptor_.join();
-  close(listener_);
   std::vector<std::thread> workers;
   {
     std::lock_guard lock(mutex_);
@@ -216,9 +192,13 @@ TestServer::~TestServer() {
   SSL_CTX_free(static_cast<SSL_CTX*>(sslContext_));
 }
 
+std::string TestServer::HostAndPort() const {
+  return std::string(LoopbackHost()) + ":" + std::to_string(Port());
+}
+
 std::string TestServer::Url(std::string_view target) const {
-  return std::string(options_.tls != nullptr ? "https" : "http") +
-         "://127.0.0.1:" + std::to_string(port_) + std::string(target);
+  return (options_.tls != nullptr ? "https://" : "http://") + HostAndPort() +
+         std::string(target);
 }
 
 std::vector<ReceivedRequest> TestServer::Requests() const {
@@ -228,10 +208,10 @@ std::vector<ReceivedRequest> TestServer::Requests() const {
 
 void TestServer::AcceptLoop() {
   for (;;) {
-    const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const Socket fd = AcceptConnection(listener_);
     std::lock_guard lock(mutex_);
-    if (fd < 0 || stopping_) {
-      if (fd >= 0) close(fd);
+    if (fd == kNoSocket || stopping_) {
+      if (fd != kNoSocket) CloseSocket(fd);
       if (stopping_) return;
       continue;
     }
@@ -241,26 +221,27 @@ void TestServer::AcceptLoop() {
   }
 }
 
-void TestServer::Forget(int fd) {
+void TestServer::Forget(Socket fd) {
   std::lock_guard lock(mutex_);
   openFds_.erase(fd);
 }
 
-void TestServer::Serve(int fd) {
+void TestServer::Serve(Socket fd) {
   std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);
   ServerConnection connection(*this, fd, nullptr);
   if (options_.silent) {
-    // Never read: the client's bytes stay in the socket until it gives up.
-    pollfd watch{fd, POLLRDHUP, 0};
-    while (!Stopping() && poll(&watch, 1, 50) >= 0 &&
-           (watch.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) {
+    // Never read: the client's bytes stay in the socket until it gives up
+    // (on Windows, until the server stops: see PeerClosed).
+    while (!Stopping() && !PeerClosed(fd, 50)) {
     }
     connection.Close();
     return;
   }
   if (sslContext_ != nullptr) {
     ssl.reset(SSL_new(static_cast<SSL_CTX*>(sslContext_)));
-    if (!ssl || SSL_set_fd(ssl.get(), fd) != 1 || SSL_accept(ssl.get()) != 1) {
+    // OpenSSL takes a Winsock handle as an int too: the values fit.
+    if (!ssl || SSL_set_fd(ssl.get(), static_cast<int>(fd)) != 1 ||
+        SSL_accept(ssl.get()) != 1) {
       ERR_clear_error();
       connection.Close();
       return;

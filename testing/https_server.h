@@ -1,4 +1,4 @@
-// A small HTTP/1.1 server on 127.0.0.1 for tests, plain or over TLS. It
+// A small HTTP/1.1 server on loopback for tests, plain or over TLS. It
 // records every request exactly as it arrived (request line, each header
 // line with its bytes, the body) and hands it to the test's handler, which
 // writes whatever bytes it likes and may stall, reset or close. Each
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/loopback_socket.h"
 #include "testing/test_certificates.h"
 
 struct ReceivedRequest {
@@ -42,16 +43,16 @@ class ServerConnection {
   void WaitForClientClose();
   // Sleeps `ms` milliseconds, less when the server stops.
   void Pause(int ms);
-  [[nodiscard]] bool Closed() const { return fd_ < 0; }
+  [[nodiscard]] bool Closed() const { return fd_ == kNoSocket; }
 
  private:
   friend class TestServer;
-  ServerConnection(TestServer& server, int fd, void* ssl);
+  ServerConnection(TestServer& server, Socket fd, void* ssl);
   long Read(char* buffer, int size);
   bool ReadRequest(ReceivedRequest& request);
 
   TestServer& server_;
-  int fd_;
+  Socket fd_;
   void* ssl_;  // SSL*, or null for plain HTTP
   std::string pending_;
 };
@@ -72,8 +73,10 @@ class TestServer {
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
-  [[nodiscard]] int Port() const { return port_; }
-  // "https://127.0.0.1:port" (or http) followed by `target`.
+  [[nodiscard]] int Port() const { return listener_.Port(); }
+  // "127.0.0.1:port" ("localhost:port" on Windows), as in the Host header.
+  [[nodiscard]] std::string HostAndPort() const;
+  // "https://" (or "http://") and HostAndPort(), followed by `target`.
   [[nodiscard]] std::string Url(std::string_view target = "/") const;
   [[nodiscard]] std::vector<ReceivedRequest> Requests() const;
   [[nodiscard]] int Connections() const { return connections_; }
@@ -81,15 +84,14 @@ class TestServer {
  private:
   friend class ServerConnection;
   void AcceptLoop();
-  void Serve(int fd);
-  void Forget(int fd);
+  void Serve(Socket fd);
+  void Forget(Socket fd);
   bool Stopping() const { return stopping_; }
 
   RequestHandler handler_;
   ServerOptions options_;
   void* sslContext_ = nullptr;  // SSL_CTX*
-  int listener_ = -1;
-  int port_ = 0;
+  LoopbackSocket listener_{true};
   std::atomic<bool> stopping_ = false;
   std::atomic<int> connections_ = 0;
   std::thread acceptor_;
@@ -97,7 +99,7 @@ class TestServer {
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   std::vector<std::thread> workers_;
-  std::set<int> openFds_;
+  std::set<Socket> openFds_;
   std::vector<ReceivedRequest> requests_;
 };
 

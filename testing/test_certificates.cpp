@@ -1,6 +1,8 @@
 #include "testing/test_certificates.h"
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -30,6 +32,10 @@ struct ExtensionFree {
   void operator()(X509_EXTENSION* ext) const { X509_EXTENSION_free(ext); }
 };
 using Extension = std::unique_ptr<X509_EXTENSION, ExtensionFree>;
+struct EcdsaSignatureFree {
+  void operator()(ECDSA_SIG* signature) const { ECDSA_SIG_free(signature); }
+};
+using EcdsaSignature = std::unique_ptr<ECDSA_SIG, EcdsaSignatureFree>;
 
 [[noreturn]] void Die(const char* what) {
   std::fprintf(stderr, "test certificates: %s failed\n", what);
@@ -53,6 +59,19 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   Extension ext(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
   Check(ext != nullptr, "X509V3_EXT_conf_nid");
   Check(X509_add_ext(cert, ext.get(), -1) == 1, "X509_add_ext");
+}
+
+// Whether both numbers of the certificate's ECDSA signature fill their 32
+// bytes. Wine's crypt32 finds a signature invalid when one is shorter (one
+// signature in about 128), so such a certificate is signed anew.
+bool FullLengthSignature(const X509* cert) {
+  const ASN1_BIT_STRING* signature = nullptr;
+  X509_get0_signature(&signature, nullptr, cert);
+  const unsigned char* der = signature->data;
+  const EcdsaSignature parsed(d2i_ECDSA_SIG(nullptr, &der, signature->length));
+  Check(parsed != nullptr, "d2i_ECDSA_SIG");
+  return BN_num_bytes(ECDSA_SIG_get0_r(parsed.get())) == 32 &&
+         BN_num_bytes(ECDSA_SIG_get0_s(parsed.get())) == 32;
 }
 
 // A certificate for `key` named `commonName`; self-signed when `issuer` is
@@ -86,9 +105,11 @@ Cert NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer,
     AddExtension(cert.get(), signer, NID_authority_key_identifier,
                  "keyid:always");
   }
-  Check(X509_sign(cert.get(), issuer != nullptr ? issuerKey : key,
-                  EVP_sha256()) > 0,
-        "X509_sign");
+  do {
+    Check(X509_sign(cert.get(), issuer != nullptr ? issuerKey : key,
+                    EVP_sha256()) > 0,
+          "X509_sign");
+  } while (!FullLengthSignature(cert.get()));
   return cert;
 }
 
@@ -123,26 +144,18 @@ TlsIdentity ServerIdentity(X509* authority, EVP_PKEY* authorityKey,
 }  // namespace
 
 TestCertificates::TestCertificates() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "finder-ca-XXXXXX").string();
-  Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  directory = pattern;
-
+  Check(!directory.path().empty(), "making a temporary folder");
   Pkey authorityKey = NewKey();
   Cert authority = NewCertificate(authorityKey.get(), "finder test CA", nullptr,
                                   nullptr, nullptr);
-  authorityFile = (directory / "ca.pem").string();
-  std::ofstream(authorityFile) << CertificatePem(authority.get());
+  authorityFile = (directory.path() / "ca.pem").string();
+  std::ofstream(authorityFile, std::ios::binary)
+      << CertificatePem(authority.get());
 
   loopback = ServerIdentity(authority.get(), authorityKey.get(), "127.0.0.1",
                             "IP:127.0.0.1,DNS:localhost");
   otherName = ServerIdentity(authority.get(), authorityKey.get(),
                              "other.example", "DNS:other.example");
-}
-
-TestCertificates::~TestCertificates() {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
 }
 
 const TestCertificates& SharedTestCertificates() {

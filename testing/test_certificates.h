@@ -4,8 +4,9 @@
 // an hour ago for a day. A failure to make them aborts the test program.
 #pragma once
 
-#include <filesystem>
 #include <string>
+
+#include "testing/scratch.h"
 
 struct TlsIdentity {
   std::string certificatePem;
@@ -13,13 +14,12 @@ struct TlsIdentity {
 };
 
 struct TestCertificates {
-  std::filesystem::path directory;  // removed with this object
-  std::string authorityFile;        // the CA certificate, PEM
-  TlsIdentity loopback;             // for 127.0.0.1 and localhost
-  TlsIdentity otherName;            // for other.example only
+  ScratchDirectory directory{"finder-ca"};  // holds authorityFile
+  std::string authorityFile;                // the CA certificate, PEM
+  TlsIdentity loopback;                     // for 127.0.0.1 and localhost
+  TlsIdentity otherName;                    // for other.example only
 
   TestCertificates();
-  ~TestCertificates();
   TestCertificates(const TestCertificates&) = delete;
   TestCertificates& operator=(const TestCertificates&) = delete;
 };
